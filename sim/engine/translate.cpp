@@ -1576,13 +1576,40 @@ class Parser {
       expectWord("AS", 905, "missing keyword");
       std::string type = name(902, "invalid datatype");
       int size = 0;
+      std::string precision;
       if (acceptOp("(")) {
-        size = std::atoi(next().text.c_str());
+        precision = next().text;
+        size = std::atoi(precision.c_str());
         if (acceptOp(",")) next();
         acceptWord("CHAR") || acceptWord("BYTE");
         expectOp(")");
       }
-      if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT") {
+      // The later types, spelt out as a column declaration.
+      std::string decl;
+      if (type == "TIMESTAMP") {
+        decl = "TIMESTAMP" + (precision.empty() ? "" : "(" + precision + ")");
+        if (acceptWord("WITH")) {
+          decl += acceptWord("LOCAL") ? " WITH LOCAL TIME ZONE" : " WITH TIME ZONE";
+          expectWord("TIME", 905, "missing keyword");
+          expectWord("ZONE", 905, "missing keyword");
+        }
+      } else if (type == "INTERVAL") {
+        const std::string lead = name(902, "invalid datatype");
+        decl = "INTERVAL " + lead;
+        if (acceptOp("(")) decl += "(" + next().text + ")", expectOp(")");
+        expectWord("TO", 905, "missing keyword");
+        decl += " TO " + name(902, "invalid datatype");
+        if (acceptOp("(")) decl += "(" + next().text + ")", expectOp(")");
+      } else if (type == "BINARY_FLOAT" || type == "BINARY_DOUBLE") {
+        decl = type;
+      }
+      expectOp(")");
+      if (!decl.empty()) {
+        ColumnInfo ci;
+        if (!modernColumnInfo(decl, ci)) throw OraError(902, "invalid datatype");
+        e.sql = "ocisim_as_typed(" + a.sql + ", " + quoteText(decl) + ")";
+        e.type = {ci.type, ci.size, ci.precision, ci.scale, true};
+      } else if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT") {
         e.sql = "ocisim_to_number(" + a.sql + ")";
         e.type = numberType();
       } else if (type == "DATE") {

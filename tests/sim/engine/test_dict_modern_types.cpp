@@ -107,7 +107,7 @@ TEST_F(ModernTypes, WhatOracleRefusesIsRefusedWithItsError) {
 
 // + and - on timestamps and intervals give Oracle's values and types, or
 // Oracle's errors; what this engine does not compute is refused, never
-// answered with a wrong number.
+// answered with a wrong number.  CAST and TO_CHAR reach the later types too.
 TEST_F(ModernTypes, DatetimeArithmeticAndFormatsFollowOracle) {
   exec("CREATE TABLE T (D DATE, TS TIMESTAMP, TZ TIMESTAMP WITH TIME ZONE, YM INTERVAL YEAR TO MONTH, "
        "DS INTERVAL DAY TO SECOND)");
@@ -139,6 +139,11 @@ TEST_F(ModernTypes, DatetimeArithmeticAndFormatsFollowOracle) {
       {"TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF3')", "2024-02-29 23:30:00.250"},
       {"TO_CHAR(TS, 'DD-MON-RR HH.MI.SSXFF6 AM')", "29-FEB-24 11.30.00.250000 PM"},
       {"TO_CHAR(TZ, 'HH24:MI TZH:TZM')", "10:00 +02:00"},
+      {"CAST(TS AS DATE)", "2024-02-29 23:30:00"},
+      {"CAST(D AS TIMESTAMP(3) WITH TIME ZONE)", "2024-02-29 00:00:00.000000000 +00:00"},
+      {"CAST('1 02:00:00' AS INTERVAL DAY(2) TO SECOND(0))", "+1 02:00:00.000000000"},
+      {"CAST(12.5 AS VARCHAR2(10)) || 'x'", "12.5x"},
+      {"CAST(D AS ROWID)", "ORA-00902"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
