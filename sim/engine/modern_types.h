@@ -95,8 +95,9 @@ Value modernValue(SqlType type, sqlite3_stmt* st, int col);
 //   ocisim_cast_to_raw(text)                   UTL_RAW.CAST_TO_RAW
 //   ocisim_systimestamp()                      SYSTIMESTAMP
 //   ocisim_datetime_arith(l, r, op, lkind, rkind)  datetime and interval + and -
+//   ocisim_instant(v)                          what comparisons of timestamps compare
 void registerModernFunctions(sqlite3* db, Session* s);
-// Registers ocisim_datetime_arith (datetime_arithmetic.cpp).
+// Registers ocisim_datetime_arith and ocisim_instant (datetime_arithmetic.cpp).
 void registerDatetimeArithmetic(sqlite3* db);
 
 }  // namespace ocisim

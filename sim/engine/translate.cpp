@@ -1072,6 +1072,10 @@ class Parser {
     bool rt = (r.type.known || r.isColumn) && isCharType(r.type.type);
     if ((lc && (rt || !r.type.known)) || (rc && (lt || !l.type.known)))
       return "rtrim(" + l.sql + ", ' ') " + op + " rtrim(" + r.sql + ", ' ')";
+    // Timestamps compare as instants: zones, precisions and DATEs differ in their stored texts.
+    auto timestamp = [](char k) { return k == 'T' || k == 'Z' || k == 'L'; };
+    if (timestamp(datetimeKind(l)) || timestamp(datetimeKind(r)))
+      return "ocisim_instant(" + sideFor(r, l) + ") " + op + " ocisim_instant(" + sideFor(l, r) + ")";
     return sideFor(r, l) + " " + op + " " + sideFor(l, r);
   }
 

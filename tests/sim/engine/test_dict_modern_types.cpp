@@ -107,7 +107,8 @@ TEST_F(ModernTypes, WhatOracleRefusesIsRefusedWithItsError) {
 
 // + and - on timestamps and intervals give Oracle's values and types, or
 // Oracle's errors; what this engine does not compute is refused, never
-// answered with a wrong number.  CAST and TO_CHAR reach the later types too.
+// answered with a wrong number.  CAST and TO_CHAR reach the later types too,
+// and comparisons compare instants.
 TEST_F(ModernTypes, DatetimeArithmeticAndFormatsFollowOracle) {
   exec("CREATE TABLE T (D DATE, TS TIMESTAMP, TZ TIMESTAMP WITH TIME ZONE, YM INTERVAL YEAR TO MONTH, "
        "DS INTERVAL DAY TO SECOND)");
@@ -144,6 +145,10 @@ TEST_F(ModernTypes, DatetimeArithmeticAndFormatsFollowOracle) {
       {"CAST('1 02:00:00' AS INTERVAL DAY(2) TO SECOND(0))", "+1 02:00:00.000000000"},
       {"CAST(12.5 AS VARCHAR2(10)) || 'x'", "12.5x"},
       {"CAST(D AS ROWID)", "ORA-00902"},
+      // Comparisons take the instant: 10:00 at +02:00 comes before 09:00 UTC.
+      {"CASE WHEN TZ < TIMESTAMP '2024-03-01 09:00:00 +00:00' THEN 'y' ELSE 'n' END", "y"},
+      {"CASE WHEN CAST(D AS TIMESTAMP) = D THEN 'y' ELSE 'n' END", "y"},
+      {"CASE WHEN TS > DATE '2024-02-29' THEN 'y' ELSE 'n' END", "y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
