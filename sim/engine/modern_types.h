@@ -39,9 +39,6 @@ Timestamp roundFraction(Timestamp t, int digits);
 int zoneOffsetMinutes(const Timestamp& t);
 // The same instant in UTC, without zone.
 Timestamp toUtc(const Timestamp& t);
-// TO_CHAR of a timestamp: a date format with FF[1-9] (FF alone gives the
-// nine digits kept), X, TZH, TZM and TZR/TZD as well.
-std::string formatTimestamp(const Timestamp& t, const std::string& format);
 // Seconds since 1970-01-01 00:00:00 of a date-time, and back.
 long long epochSeconds(const DateTime& d);
 DateTime fromEpochSeconds(long long seconds);
