@@ -1,6 +1,7 @@
 // Table data as INSERT statements.
 
 #include <exception>
+#include <set>
 
 #include "oracle/fields.h"
 #include "script/dictionary_rows.h"
@@ -250,27 +251,19 @@ void SchemaWriters::WriteTableData(ScriptContext& ctx, const std::string& table)
   w.Flush();
 }
 
-std::string SchemaWriters::StoredColumnsWithoutObjects(ScriptContext& ctx, const std::string& table, RowSink& w) {
+std::string SchemaWriters::StoredColumnsWithoutObjects(ScriptContext& ctx, const std::string& table) {
   const TableKind& kind = TableKindOf(ctx, table);
+  std::set<std::string> objects;
+  for (const TableKind::ObjectColumn& c : kind.ObjectColumns) objects.insert(c.Name);
   std::string list;
   try {
     for (const auto& r : ReadDictionaryRows(Q.Session(), "SELECT COLUMN_NAME FROM SYS.USER_TAB_COLS WHERE TABLE_NAME = '" +
                                                              SqlText(table) + "' AND VIRTUAL_COLUMN = 'NO' AND"
-                                                             " USER_GENERATED = 'YES' ORDER BY INTERNAL_COLUMN_ID")) {
-      bool object = false;
-      for (const std::string& c : kind.ObjectColumns) object = object || c.substr(0, c.find('\t')) == r[0];
-      if (!object) list += (list.empty() ? "" : ", ") + SqlName(r[0]);
-    }
+                                                             " USER_GENERATED = 'YES' ORDER BY INTERNAL_COLUMN_ID"))
+      if (!objects.count(r[0])) list += (list.empty() ? "" : ", ") + SqlName(r[0]);
   } catch (const std::exception& e) {
     ctx.LeftOut("table data", table, e.what());
     return {};
-  }
-  for (const std::string& c : kind.ObjectColumns) {
-    const std::string column = c.substr(0, c.find('\t')), type = c.substr(c.find('\t') + 1);
-    ctx.LeftOut("values of columns of object types", table + "." + column, type);
-    w.Write("/* Column " + CommentText(column) + " (" + CommentText(type) +
-                ") is of an object type: its values are left out. */",
-            1);
   }
   return list;
 }
@@ -279,17 +272,44 @@ void SchemaWriters::WriteRows(ScriptContext& ctx, const std::string& table, RowS
   const TableKind& tableKind = TableKindOf(ctx, table);
   // A temporary table's rows belong to the sessions that wrote them.
   if (tableKind.Temporary) return;
+  // An object-type column the script makes NOT NULL before the rows would
+  // refuse every INSERT without its value: such a table's rows are left
+  // out whole rather than written as statements that fail.
+  std::vector<TableKind::ObjectColumn> mandatory;
+  try {
+    mandatory = ObjectColumnsNotNullBeforeData(ctx, table);
+  } catch (const std::exception& e) {
+    ctx.LeftOut("table data", table, e.what());
+    return;
+  }
   // SELECT * leaves invisible columns out and brings virtual ones, and no
   // script holds the values of object-type columns: such a table's rows
   // are read by their stored columns' names.
   std::string columns = "*";
-  if (!tableKind.ObjectColumns.empty() || HasHiddenOrVirtual(ReadColumnAttributes(Q, table))) {
-    columns = StoredColumnsWithoutObjects(ctx, table, w);
-    if (columns.empty()) return;
-  }
+  if (!tableKind.ObjectColumns.empty() || HasHiddenOrVirtual(ReadColumnAttributes(Q, table)))
+    columns = StoredColumnsWithoutObjects(ctx, table);
+  if (mandatory.empty() || columns.empty())
+    for (const TableKind::ObjectColumn& c : tableKind.ObjectColumns) {
+      ctx.LeftOut("values of columns of object types", table + "." + c.Name, c.Type);
+      w.Write("/* Column " + CommentText(c.Name) + " (" + CommentText(c.Type) +
+                  ") is of an object type: its values are left out. */",
+              1);
+    }
+  if (columns.empty()) return;
   Q.SQL().clear();
   Q.SQL().push_back("SELECT " + columns + " from " + SqlName(table));
   Q.Execute();
+  if (!mandatory.empty()) {
+    if (Q.Eof()) return;  // no rows: nothing is lost
+    for (const TableKind::ObjectColumn& c : mandatory)
+      w.Write("/* Column " + CommentText(c.Name) + " (" + CommentText(c.Type) +
+                  ") is NOT NULL and of an object type, whose values no script holds: the rows of " +
+                  CommentText(table) + " are left out. */",
+              2);
+    ctx.LeftOut("rows of tables with a NOT NULL column of an object type", table);
+    rowsLeftOut_.insert(table);
+    return;
+  }
 
   const int count = Q.FieldCount();
   std::vector<ValueKind> kinds(static_cast<size_t>(count));
@@ -578,7 +598,10 @@ void SchemaWriters::WriteRows(ScriptContext& ctx, const std::string& table, RowS
     Q.Next();
   }
   w.Write("COMMIT;", 2);
-  if (rowNo > 0) ctx.RowsWritten(rowNo);
+  if (rowNo > 0) {
+    ctx.RowsWritten(rowNo);
+    rowsWritten_.insert(table);
+  }
 }
 
 }  // namespace tarlow

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,11 @@ class SchemaWriters : public StatementWriters {
     std::string Overflow;     // the overflow segment of an index-organized table
     std::string NotScripted;  // why the table is not scripted as a table
     // Columns of object types (XMLTYPE, SDO_GEOMETRY, a user's type,
-    // references, collections), as "NAME\tTYPE": no script holds their values.
-    std::vector<std::string> ObjectColumns;
+    // references, collections): no script holds their values.
+    struct ObjectColumn {
+      std::string Name, Type;
+    };
+    std::vector<ObjectColumn> ObjectColumns;
   };
   const TableKind& TableKindOf(ScriptContext& ctx, const std::string& table);
   // The partitioning of a partitioned table, from the line break before
@@ -130,9 +134,12 @@ class SchemaWriters : public StatementWriters {
 
   void WriteRows(ScriptContext& ctx, const std::string& table, RowSink& sink);
   // The select list of a table's stored columns (no virtual ones, invisible
-  // ones included) but its object-type ones, each of those noted in the
-  // script and the report; "" when no column is left.
-  std::string StoredColumnsWithoutObjects(ScriptContext& ctx, const std::string& table, RowSink& sink);
+  // ones included) but its object-type ones; "" when no column is left.
+  std::string StoredColumnsWithoutObjects(ScriptContext& ctx, const std::string& table);
+  // The object-type columns of a table that the script makes NOT NULL
+  // before its rows: INSERTs without their values would all fail.  Throws
+  // what the queries throw.
+  std::vector<TableKind::ObjectColumn> ObjectColumnsNotNullBeforeData(ScriptContext& ctx, const std::string& table);
   void WriteStoredCode(ScriptContext& ctx, const std::string& kind, const std::string& title);
   // One view with its comments and its triggers.
   void WriteView(ScriptContext& ctx, const ViewDefinition& view);
@@ -147,6 +154,11 @@ class SchemaWriters : public StatementWriters {
   // make identities GENERATED ALWAYS once the rows are in, and the defaults
   // that need the schema's sequences.
   std::map<std::string, std::string> afterData_, afterSequences_;
+
+  // The tables whose rows this run left out (a NOT NULL object-type
+  // column), and those it wrote rows of: a foreign key from the one to the
+  // other cannot be validated, and its orphan delete would empty the child.
+  std::set<std::string> rowsLeftOut_, rowsWritten_;
 
   void LoadTableKinds(ScriptContext& ctx);
   std::map<std::string, TableKind> kinds_;

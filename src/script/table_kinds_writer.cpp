@@ -17,6 +17,8 @@ using namespace writer_text;
 void SchemaWriters::BeginRun(ScriptContext&) {
   kinds_.clear();
   kindsLoaded_ = false;
+  rowsLeftOut_.clear();
+  rowsWritten_.clear();
 }
 
 void SchemaWriters::LoadTableKinds(ScriptContext& ctx) {
@@ -54,7 +56,7 @@ void SchemaWriters::LoadTableKinds(ScriptContext& ctx) {
     for (const auto& r : ReadDictionaryRows(session,
                                             "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM SYS.USER_TAB_COLUMNS"
                                             " WHERE DATA_TYPE_OWNER IS NOT NULL ORDER BY TABLE_NAME, COLUMN_ID"))
-      kinds_[r[0]].ObjectColumns.push_back(r[1] + "\t" + r[2]);
+      kinds_[r[0]].ObjectColumns.push_back({r[1], r[2]});
   } catch (const std::exception& e) {
     ctx.LeftOut("the types of columns", "", e.what());
   }

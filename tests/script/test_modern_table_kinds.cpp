@@ -183,3 +183,76 @@ TEST(ModernTableKinds, ObjectTypeColumnsAreWrittenAndTheirValuesLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Rows(TOracleSession& session, const std::string& sql) {
+  TOracleQuery q(&session);
+  q.SetSQLText(sql);
+  q.Execute();
+  std::string rows;
+  for (; !q.Eof(); q.Next()) {
+    for (int i = 0; i < q.FieldCount(); ++i) rows += (i ? "|" : "") + q.FieldAsText(i);
+    rows += ";";
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(ModernTableKinds, RowsOfATableWithANotNullObjectColumnAreLeftOutWhole) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  const std::string type = "CREATE TYPE address_t AS OBJECT (street VARCHAR2(40), city VARCHAR2(20));\n/\n";
+  // The stand-in takes a text for an XMLTYPE value.
+  ASSERT_EQ(db.RunText(type +
+                       "CREATE TABLE person (id NUMBER CONSTRAINT person_pk PRIMARY KEY, doc XMLTYPE NOT NULL,"
+                       " name VARCHAR2(20));\n"
+                       "INSERT INTO person VALUES (1, '<p/>', 'Ann');\n"
+                       "INSERT INTO person VALUES (2, '<p/>', 'Bob');\n"
+                       "CREATE TABLE pet (id NUMBER, owner_id NUMBER CONSTRAINT pet_owner_fk REFERENCES person);\n"
+                       "INSERT INTO pet VALUES (10, 1);\n"
+                       "INSERT INTO pet VALUES (11, 2);\n"
+                       "CREATE TABLE spare (id NUMBER, home address_t CONSTRAINT spare_home_nn NOT NULL);\n"
+                       "CREATE TABLE loose (id NUMBER, home address_t CONSTRAINT loose_home_nn NOT NULL DISABLE);\n"
+                       "INSERT INTO loose VALUES (1, NULL);\n"),
+            "");
+  const std::string script = db.Script(writers_test::TickAllButDrops);
+  EXPECT_NE(script.find("/* Column DOC (XMLTYPE) is NOT NULL and of an object type, whose values no script holds: "
+                        "the rows of PERSON are left out. */"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(script.find("INSERT INTO PERSON"), std::string::npos);
+  // The child's rows stay: no orphan delete, and its key checks only the
+  // rows that come after it.
+  EXPECT_NE(script.find("INSERT INTO PET"), std::string::npos);
+  EXPECT_EQ(script.find("DELETE PET"), std::string::npos);
+  EXPECT_NE(script.find("REFERENCES PERSON(ID) ENABLE NOVALIDATE;"), std::string::npos);
+  // A disabled NOT NULL comes after the rows, which load without the values.
+  EXPECT_NE(script.find("INSERT INTO LOOSE"), std::string::npos);
+  const size_t leftOut = script.find("/* Left out of this script:");
+  ASSERT_NE(leftOut, std::string::npos);
+  const std::string closing = script.substr(leftOut);
+  EXPECT_NE(closing.find("rows of tables with a NOT NULL column of an object type of PERSON\r\n"), std::string::npos)
+      << closing;
+  EXPECT_NE(closing.find("validation of foreign keys referencing tables whose rows are left out of PET_OWNER_FK"),
+            std::string::npos)
+      << closing;
+  EXPECT_NE(closing.find("values of columns of object types of LOOSE.HOME: ADDRESS_T"), std::string::npos) << closing;
+  // Nothing of SPARE is lost: it has no rows.
+  EXPECT_EQ(closing.find("SPARE"), std::string::npos) << closing;
+
+  // The script runs to its end, and every row it holds is there.
+  ASSERT_TRUE(db.CreateDatabase("AGAIN"));
+  const std::string typeFile = db.Dir() + "/type.sql", file = db.Dir() + "/person.sql";
+  writers_test::WriteFile(typeFile, type);
+  writers_test::WriteFile(file, script);
+  ASSERT_EQ(db.Run({typeFile, file}, "AGAIN"), "");
+  TOracleSession& again = db.Session("AGAIN");
+  EXPECT_EQ(Rows(again, "SELECT COUNT(*) FROM person"), "0;");
+  EXPECT_EQ(Rows(again, "SELECT id, owner_id FROM pet ORDER BY id"), "10|1;11|2;");
+  EXPECT_EQ(Rows(again, "SELECT id FROM loose"), "1;");
+  EXPECT_EQ(Rows(again, "SELECT STATUS, VALIDATED FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'PET_OWNER_FK'"),
+            "ENABLED|NOT VALIDATED;");
+  EXPECT_EQ(Rows(again, "SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'LOOSE_HOME_NN'"), "DISABLED;");
+}
