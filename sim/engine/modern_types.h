@@ -88,6 +88,8 @@ Value modernValue(SqlType type, sqlite3_stmt* st, int col);
 //   ocisim_unistr(text)                        UNISTR
 //   ocisim_cast_to_raw(text)                   UTL_RAW.CAST_TO_RAW
 //   ocisim_systimestamp()                      SYSTIMESTAMP
+//   ocisim_timestamp_to_char(v, fmt, kind)     TO_CHAR of a TIMESTAMP (kind 0), one
+//                                              WITH TIME ZONE (1) or WITH LOCAL TIME ZONE (2)
 void registerModernFunctions(sqlite3* db, Session* s);
 
 }  // namespace ocisim
