@@ -1,8 +1,10 @@
 // Table data as INSERT statements.
 
+#include <algorithm>
 #include <exception>
 #include <set>
 
+#include "oracle/datetime_values.h"
 #include "oracle/fields.h"
 #include "script/dictionary_rows.h"
 #include "script/column_attributes.h"
@@ -49,6 +51,21 @@ ValueKind KindOf(int internalType, bool national) {
     default: return ValueKind::Other;     // BFILE, objects, references, cursors, the rest
   }
 }
+
+// The select-list expression that reads a TIMESTAMP or INTERVAL column as
+// a text that no session setting changes; "" for the other types.
+std::string DateTimeAsText(int internalType, const std::string& column) {
+  switch (internalType) {
+    case 187: return "TO_CHAR(" + column + ", 'SYYYY-MM-DD HH24:MI:SS.FF9')";
+    case 188: return "TO_CHAR(" + column + ", 'SYYYY-MM-DD HH24:MI:SS.FF9 TZR')";
+    case 232: return "TO_CHAR(" + column + ", 'SYYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')";
+    case 189:
+    case 190: return "TO_CHAR(" + column + ")";
+    default: return {};
+  }
+}
+
+constexpr int kTextFieldType = 5;  // a zero-terminated string
 
 const char* TypeLabel(int internalType) {
   switch (internalType) {
@@ -313,13 +330,30 @@ void SchemaWriters::WriteRows(ScriptContext& ctx, const std::string& table, RowS
 
   const int count = Q.FieldCount();
   std::vector<ValueKind> kinds(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) kinds[size_t(i)] = KindOf(Q.FieldInternalType(i), Q.FieldIsNational(i));
+  // A client of the older call generation has no TIMESTAMP or INTERVAL
+  // values: the server sends them as texts in the session's formats.  Such
+  // columns are read again as texts in formats of the script's own.
+  std::vector<bool> asText(static_cast<size_t>(count));
+  std::string textList;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = SqlName(Q.FieldName(i));
+    const std::string text = DateTimeAsText(Q.FieldInternalType(i), name);
+    asText[size_t(i)] = !text.empty() && Q.FieldType(i) == kTextFieldType;
+    textList += (i ? ", " : "") + (asText[size_t(i)] ? text + " " + name : name);
+  }
+  if (std::find(asText.begin(), asText.end(), true) != asText.end()) {
+    Q.SQL().clear();
+    Q.SQL().push_back("SELECT " + textList + " from " + SqlName(table));
+    Q.Execute();
+  }
+
   std::string head = "INSERT INTO " + SqlName(table) + " (";
   std::vector<std::string> unscriptable;
   for (int i = 0; i < count; ++i) {
     if (i) head += std::string(",") + CRLF;
     head += SqlName(Q.FieldName(i));
     const int type = Q.FieldInternalType(i);
-    kinds[size_t(i)] = KindOf(type, Q.FieldIsNational(i));
     if (kinds[size_t(i)] == ValueKind::Other) {
       const char* label = TypeLabel(type);
       ctx.LeftOut("values of columns of a type that cannot be scripted", table + "." + Q.FieldName(i),
@@ -381,11 +415,29 @@ void SchemaWriters::WriteRows(ScriptContext& ctx, const std::string& table, RowS
           break;
         }
         case ValueKind::Timestamp:
-          statement += null ? "NULL" : TimestampLiteral(Q.FieldAsTimestamp(i));
+        case ValueKind::Interval: {
+          if (null) {
+            statement += "NULL";
+            break;
+          }
+          const bool stamp = kind == ValueKind::Timestamp;
+          if (!asText[size_t(i)]) {
+            statement += stamp ? TimestampLiteral(Q.FieldAsTimestamp(i)) : IntervalLiteral(Q.FieldAsInterval(i));
+            break;
+          }
+          const std::string text = Q.FieldAsText(i);
+          TOracleTimestamp t;
+          TOracleInterval v;
+          if (stamp ? oraconv::TimestampFromText(text, t) : oraconv::IntervalFromText(text, v)) {
+            statement += stamp ? TimestampLiteral(t) : IntervalLiteral(v);
+            break;
+          }
+          // Never a value other than the one the table holds.
+          statement += "NULL";
+          ctx.LeftOut("values the server wrote in an unexpected form", table + "." + Q.FieldName(i), text);
+          note(i, "the value " + CommentText(text) + " cannot be read exactly: it is written as NULL.");
           break;
-        case ValueKind::Interval:
-          statement += null ? "NULL" : IntervalLiteral(Q.FieldAsInterval(i));
-          break;
+        }
         case ValueKind::BinaryFloat:
         case ValueKind::BinaryDouble:
           statement += null ? "NULL" : BinaryFloatLiteral(Q.FieldAsFloat(i), kind == ValueKind::BinaryFloat);

@@ -314,3 +314,48 @@ COMMIT;
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModernTypes, TheOlderCallModeScriptsTimestampsAndIntervalsExactly) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  ASSERT_EQ(db.RunText(R"(
+CREATE TABLE stamps (
+  id NUMBER CONSTRAINT stamps_pk PRIMARY KEY,
+  made TIMESTAMP(9) NOT NULL,
+  zoned TIMESTAMP(3) WITH TIME ZONE,
+  here TIMESTAMP WITH LOCAL TIME ZONE,
+  span_ym INTERVAL YEAR(4) TO MONTH,
+  span_ds INTERVAL DAY(5) TO SECOND(9),
+  bf BINARY_FLOAT,
+  bd BINARY_DOUBLE,
+  born DATE
+);
+INSERT INTO stamps VALUES (1, TIMESTAMP '2024-02-29 23:59:59.123456789', TIMESTAMP '2024-01-01 10:00:00.125 +14:00',
+  TIMESTAMP '2024-01-01 10:00:00.5 -05:00', INTERVAL '-1234-11' YEAR(4) TO MONTH,
+  INTERVAL '-12345 23:59:59.999999999' DAY(5) TO SECOND(9), BINARY_FLOAT_NAN, -0d,
+  TO_DATE('-4712-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS'));
+INSERT INTO stamps VALUES (2, TIMESTAMP '0001-01-01 00:00:00', TIMESTAMP '2024-03-01 08:00:00 Europe/Paris',
+  NULL, INTERVAL '0-0' YEAR TO MONTH, INTERVAL '0 00:00:00.000000001' DAY TO SECOND(9), 0.1f, 0.1d,
+  TO_DATE('2024-01-31 13:14:15', 'YYYY-MM-DD HH24:MI:SS'));
+INSERT INTO stamps VALUES (3, TIMESTAMP '-0044-03-15 12:00:00', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+)"),
+            "");
+  const auto original = writers_test::Snapshot(db.Session());
+  const std::string newer = db.Script(writers_test::TickAllButDrops);
+  db.UseOCI7(true);
+  ASSERT_FALSE(db.Session().OCI8Mode());
+  const std::string script = db.Script(writers_test::TickAllButDrops);
+  db.UseOCI7(false);
+  // The same script as the descriptor calls give.
+  EXPECT_EQ(script, newer);
+  EXPECT_NE(script.find("TIMESTAMP '2024-02-29 23:59:59.123456789'"), std::string::npos) << script;
+  ASSERT_TRUE(db.CreateDatabase("AGAIN"));
+  const std::string file = db.Dir() + "/stamps.sql";
+  writers_test::WriteFile(file, script);
+  ASSERT_EQ(db.Run({file}, "AGAIN"), "");
+  writers_test::ExpectSameSchema(original, writers_test::Snapshot(db.Session("AGAIN")));
+}
+
+}  // namespace
