@@ -168,6 +168,25 @@ TEST_F(Faults, RowsThatCannotLoadAreLeftOutAndReported) {
   EXPECT_NE(r.out.find("INSERT INTO DEPT"), std::string::npos);
 }
 
+TEST_F(Faults, TablesNamedThatNoRunScriptsAreRefusedWithTheReason) {
+  Sql({"CREATE MATERIALIZED VIEW LOG ON DEPT"});
+  struct Case {
+    const char* table;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"MLOG$_DEPT", "tarlow-script: the table \"MLOG$_DEPT\" is not scripted as a table: it is a materialized view log\n"},
+      {"NOPE", "tarlow-script: no table named \"NOPE\" among the tables of demo\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const Result r = Script({"--tables", c.table});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST_F(Faults, FailedRunsLeaveTheTargetAsItWas) {
   struct Case {
     const char* name;
