@@ -254,19 +254,22 @@ TEST(ModernLiterals, ValuesTheStandInCannotHoldAreRefused) {
   }
 }
 
+// The timestamp, interval and binary float columns of the round trips.
+const char* kDateTimeColumns = R"(  made TIMESTAMP(9) NOT NULL,
+  zoned TIMESTAMP(3) WITH TIME ZONE,
+  here TIMESTAMP WITH LOCAL TIME ZONE,
+  span_ym INTERVAL YEAR(4) TO MONTH,
+  span_ds INTERVAL DAY(5) TO SECOND(9),
+  bf BINARY_FLOAT,
+  bd BINARY_DOUBLE,)";
+
 TEST(ModernTypes, EveryTypeAndItsExtremesSurviveTheRoundTrip) {
   writers_test::WritersDb db;
   REQUIRE_WRITERS_DB(db);
   const std::string failed = db.RunText(R"(
 CREATE TABLE modern (
   id NUMBER CONSTRAINT modern_pk PRIMARY KEY,
-  made TIMESTAMP(9) NOT NULL,
-  zoned TIMESTAMP(3) WITH TIME ZONE,
-  here TIMESTAMP WITH LOCAL TIME ZONE,
-  span_ym INTERVAL YEAR(4) TO MONTH,
-  span_ds INTERVAL DAY(5) TO SECOND(9),
-  bf BINARY_FLOAT,
-  bd BINARY_DOUBLE,
+)" + std::string(kDateTimeColumns) + R"(
   nv NVARCHAR2(50),
   nc NCHAR(4),
   ncl NCLOB,
@@ -313,23 +316,13 @@ COMMIT;
   EXPECT_NE(script.find("DBMS_LOB.APPEND(l1, TO_NCLOB(UNISTR('"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ModernTypes, TheOlderCallModeScriptsTimestampsAndIntervalsExactly) {
   writers_test::WritersDb db;
   REQUIRE_WRITERS_DB(db);
   ASSERT_EQ(db.RunText(R"(
 CREATE TABLE stamps (
   id NUMBER CONSTRAINT stamps_pk PRIMARY KEY,
-  made TIMESTAMP(9) NOT NULL,
-  zoned TIMESTAMP(3) WITH TIME ZONE,
-  here TIMESTAMP WITH LOCAL TIME ZONE,
-  span_ym INTERVAL YEAR(4) TO MONTH,
-  span_ds INTERVAL DAY(5) TO SECOND(9),
-  bf BINARY_FLOAT,
-  bd BINARY_DOUBLE,
+)" + std::string(kDateTimeColumns) + R"(
   born DATE
 );
 INSERT INTO stamps VALUES (1, TIMESTAMP '2024-02-29 23:59:59.123456789', TIMESTAMP '2024-01-01 10:00:00.125 +14:00',
