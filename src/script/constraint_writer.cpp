@@ -180,11 +180,10 @@ std::map<std::string, std::string> SchemaWriters::KeyColumnNotNullClauses(
   return clauses;
 }
 
-std::vector<SchemaWriters::TableKind::ObjectColumn> SchemaWriters::ObjectColumnsNotNullBeforeData(
-    ScriptContext& ctx, const std::string& table) {
-  std::vector<TableKind::ObjectColumn> out;
-  const TableKind& kind = TableKindOf(ctx, table);
-  if (kind.ObjectColumns.empty() || !ctx.Ticked(OptionBox::ColConstraints)) return out;
+std::vector<SchemaWriters::TableKind::TypedColumn> SchemaWriters::ColumnsNotNullBeforeData(
+    ScriptContext& ctx, const std::string& table, const std::vector<TableKind::TypedColumn>& columns) {
+  std::vector<TableKind::TypedColumn> out;
+  if (columns.empty() || !ctx.Ticked(OptionBox::ColConstraints)) return out;
   // As NotNullConstraints writes them: a column's NOT NULL constraints by
   // their state, or the plain NOT NULL of a column the dictionary shows
   // without one.
@@ -199,7 +198,7 @@ std::vector<SchemaWriters::TableKind::ObjectColumn> SchemaWriters::ObjectColumns
     const auto found = beforeData.find(column);
     notNull[column] = found != beforeData.end() ? found->second : Q.FieldAsText("NULLABLE") != "Y";
   }
-  for (const TableKind::ObjectColumn& c : kind.ObjectColumns)
+  for (const TableKind::TypedColumn& c : columns)
     if (notNull[c.Name]) out.push_back(c);
   return out;
 }

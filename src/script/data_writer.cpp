@@ -268,16 +268,22 @@ void SchemaWriters::WriteTableData(ScriptContext& ctx, const std::string& table)
   w.Flush();
 }
 
-std::string SchemaWriters::StoredColumnsWithoutObjects(ScriptContext& ctx, const std::string& table) {
-  const TableKind& kind = TableKindOf(ctx, table);
-  std::set<std::string> objects;
-  for (const TableKind::ObjectColumn& c : kind.ObjectColumns) objects.insert(c.Name);
+std::vector<SchemaWriters::TableKind::TypedColumn> SchemaWriters::UnreadableColumns(const TableKind& kind) {
+  std::vector<TableKind::TypedColumn> columns = kind.ObjectColumns;
+  if (!Q.Session()->OCI8Mode()) columns.insert(columns.end(), kind.LobColumns.begin(), kind.LobColumns.end());
+  return columns;
+}
+
+std::string SchemaWriters::StoredColumnsBut(ScriptContext& ctx, const std::string& table,
+                                            const std::vector<TableKind::TypedColumn>& left) {
+  std::set<std::string> names;
+  for (const TableKind::TypedColumn& c : left) names.insert(c.Name);
   std::string list;
   try {
     for (const auto& r : ReadDictionaryRows(Q.Session(), "SELECT COLUMN_NAME FROM SYS.USER_TAB_COLS WHERE TABLE_NAME = '" +
                                                              SqlText(table) + "' AND VIRTUAL_COLUMN = 'NO' AND"
                                                              " USER_GENERATED = 'YES' ORDER BY INTERNAL_COLUMN_ID"))
-      if (!objects.count(r[0])) list += (list.empty() ? "" : ", ") + SqlName(r[0]);
+      if (!names.count(r[0])) list += (list.empty() ? "" : ", ") + SqlName(r[0]);
   } catch (const std::exception& e) {
     ctx.LeftOut("table data", table, e.what());
     return {};
@@ -289,27 +295,32 @@ void SchemaWriters::WriteRows(ScriptContext& ctx, const std::string& table, RowS
   const TableKind& tableKind = TableKindOf(ctx, table);
   // A temporary table's rows belong to the sessions that wrote them.
   if (tableKind.Temporary) return;
-  // An object-type column the script makes NOT NULL before the rows would
-  // refuse every INSERT without its value: such a table's rows are left
+  // A column the script makes NOT NULL before the rows, whose values it
+  // cannot hold, would refuse every INSERT: such a table's rows are left
   // out whole rather than written as statements that fail.
-  std::vector<TableKind::ObjectColumn> mandatory;
+  const std::vector<TableKind::TypedColumn> unreadable = UnreadableColumns(tableKind);
+  std::vector<TableKind::TypedColumn> mandatory;
   try {
-    mandatory = ObjectColumnsNotNullBeforeData(ctx, table);
+    mandatory = ColumnsNotNullBeforeData(ctx, table, unreadable);
   } catch (const std::exception& e) {
     ctx.LeftOut("table data", table, e.what());
     return;
   }
-  // SELECT * leaves invisible columns out and brings virtual ones, and no
-  // script holds the values of object-type columns: such a table's rows
+  // SELECT * leaves invisible columns out and brings virtual ones: such a
+  // table's rows, and those of a table with columns this run cannot read,
   // are read by their stored columns' names.
   std::string columns = "*";
-  if (!tableKind.ObjectColumns.empty() || HasHiddenOrVirtual(ReadColumnAttributes(Q, table)))
-    columns = StoredColumnsWithoutObjects(ctx, table);
+  if (!unreadable.empty() || HasHiddenOrVirtual(ReadColumnAttributes(Q, table)))
+    columns = StoredColumnsBut(ctx, table, unreadable);
   if (mandatory.empty() || columns.empty())
-    for (const TableKind::ObjectColumn& c : tableKind.ObjectColumns) {
-      ctx.LeftOut("values of columns of object types", table + "." + c.Name, c.Type);
-      w.Write("/* Column " + CommentText(c.Name) + " (" + CommentText(c.Type) +
-                  ") is of an object type: its values are left out. */",
+    for (const TableKind::TypedColumn& c : unreadable) {
+      const bool object = std::any_of(tableKind.ObjectColumns.begin(), tableKind.ObjectColumns.end(),
+                                      [&](const TableKind::TypedColumn& o) { return o.Name == c.Name; });
+      if (object) ctx.LeftOut("values of columns of object types", table + "." + c.Name, c.Type);
+      else ctx.LeftOut("values of LOB columns, which the OCI7 calls cannot read", table + "." + c.Name, c.Type);
+      w.Write("/* Column " + CommentText(c.Name) + " (" + CommentText(c.Type) + ") " +
+                  (object ? "is of an object type" : "cannot be read through the OCI7 calls") +
+                  ": its values are left out. */",
               1);
     }
   if (columns.empty()) return;
@@ -318,12 +329,12 @@ void SchemaWriters::WriteRows(ScriptContext& ctx, const std::string& table, RowS
   Q.Execute();
   if (!mandatory.empty()) {
     if (Q.Eof()) return;  // no rows: nothing is lost
-    for (const TableKind::ObjectColumn& c : mandatory)
+    for (const TableKind::TypedColumn& c : mandatory)
       w.Write("/* Column " + CommentText(c.Name) + " (" + CommentText(c.Type) +
-                  ") is NOT NULL and of an object type, whose values no script holds: the rows of " +
-                  CommentText(table) + " are left out. */",
+                  ") is NOT NULL and its values cannot be scripted: the rows of " + CommentText(table) +
+                  " are left out. */",
               2);
-    ctx.LeftOut("rows of tables with a NOT NULL column of an object type", table);
+    ctx.LeftOut("rows of tables with a NOT NULL column whose values cannot be scripted", table);
     rowsLeftOut_.insert(table);
     return;
   }

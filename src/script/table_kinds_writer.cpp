@@ -49,6 +49,11 @@ void SchemaWriters::LoadTableKinds(ScriptContext& ctx) {
                                             "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM SYS.USER_TAB_COLUMNS"
                                             " WHERE DATA_TYPE_OWNER IS NOT NULL ORDER BY TABLE_NAME, COLUMN_ID"))
       kinds_[r[0]].ObjectColumns.push_back({r[1], r[2]});
+    for (const auto& r : ReadDictionaryRows(session,
+                                            "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM SYS.USER_TAB_COLUMNS"
+                                            " WHERE DATA_TYPE IN ('CLOB', 'NCLOB', 'BLOB', 'BFILE')"
+                                            " ORDER BY TABLE_NAME, COLUMN_ID"))
+      kinds_[r[0]].LobColumns.push_back({r[1], r[2]});
   } catch (const std::exception& e) {
     ctx.LeftOut("the types of columns", "", e.what());
   }

@@ -161,7 +161,8 @@ TEST_F(Faults, RowsThatCannotLoadAreLeftOutAndReported) {
   Sql({"CREATE TABLE BADGE (ID NUMBER(4), DOC XMLTYPE NOT NULL)", "INSERT INTO BADGE VALUES (1, '<badge/>')"});
   const Result r = Script({"--all", "--with", "data", "--tables", "BADGE,DEPT"});
   EXPECT_EQ(r.status, 4) << r.err;
-  EXPECT_NE(r.err.find("tarlow-script: left out: rows of tables with a NOT NULL column of an object type of BADGE\n"),
+  EXPECT_NE(r.err.find("tarlow-script: left out: rows of tables with a NOT NULL column whose values cannot be "
+                       "scripted of BADGE\n"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.out.find("INSERT INTO BADGE"), std::string::npos);

@@ -214,7 +214,7 @@ TEST(ModernTableKinds, RowsOfATableWithANotNullObjectColumnAreLeftOutWhole) {
                        "INSERT INTO loose VALUES (1, NULL);\n"),
             "");
   const std::string script = db.Script(writers_test::TickAllButDrops);
-  EXPECT_NE(script.find("/* Column DOC (XMLTYPE) is NOT NULL and of an object type, whose values no script holds: "
+  EXPECT_NE(script.find("/* Column DOC (XMLTYPE) is NOT NULL and its values cannot be scripted: "
                         "the rows of PERSON are left out. */"),
             std::string::npos)
       << script;
@@ -229,7 +229,8 @@ TEST(ModernTableKinds, RowsOfATableWithANotNullObjectColumnAreLeftOutWhole) {
   const size_t leftOut = script.find("/* Left out of this script:");
   ASSERT_NE(leftOut, std::string::npos);
   const std::string closing = script.substr(leftOut);
-  EXPECT_NE(closing.find("rows of tables with a NOT NULL column of an object type of PERSON\r\n"), std::string::npos)
+  EXPECT_NE(closing.find("rows of tables with a NOT NULL column whose values cannot be scripted of PERSON\r\n"),
+            std::string::npos)
       << closing;
   EXPECT_NE(closing.find("validation of foreign keys referencing tables whose rows are left out of PET_OWNER_FK"),
             std::string::npos)

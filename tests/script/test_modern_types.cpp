@@ -351,4 +351,37 @@ INSERT INTO stamps VALUES (3, TIMESTAMP '-0044-03-15 12:00:00', NULL, NULL, NULL
   writers_test::ExpectSameSchema(original, writers_test::Snapshot(db.Session("AGAIN")));
 }
 
+TEST(ModernTypes, TheOlderCallModeLeavesOutTheValuesOfLobsAndSaysSo) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  ASSERT_EQ(db.RunText("CREATE TABLE docs (id NUMBER CONSTRAINT docs_pk PRIMARY KEY, body CLOB, pic BLOB);\n"
+                       "INSERT INTO docs VALUES (1, 'text', HEXTORAW('0102'));\n"
+                       "CREATE TABLE notes (id NUMBER, body CLOB NOT NULL);\n"
+                       "INSERT INTO notes VALUES (1, 'kept by the source only');\n"),
+            "");
+  db.UseOCI7(true);
+  const std::string script = db.Script(writers_test::TickAllButDrops);
+  db.UseOCI7(false);
+  for (const char* note : {"/* Column BODY (CLOB) cannot be read through the OCI7 calls: its values are left out. */",
+                           "/* Column PIC (BLOB) cannot be read through the OCI7 calls: its values are left out. */",
+                           "/* Column BODY (CLOB) is NOT NULL and its values cannot be scripted: the rows of NOTES "
+                           "are left out. */"})
+    EXPECT_NE(script.find(note), std::string::npos) << note << "\n" << script;
+  EXPECT_EQ(script.find("INSERT INTO NOTES"), std::string::npos);
+  const size_t leftOut = script.find("/* Left out of this script:");
+  ASSERT_NE(leftOut, std::string::npos) << script;
+  EXPECT_NE(script.find("values of LOB columns, which the OCI7 calls cannot read of DOCS.BODY: CLOB", leftOut),
+            std::string::npos)
+      << script.substr(leftOut);
+  EXPECT_NE(script.find("rows of tables with a NOT NULL column whose values cannot be scripted of NOTES", leftOut),
+            std::string::npos)
+      << script.substr(leftOut);
+  // The script runs to its end with the rows it holds.
+  ASSERT_TRUE(db.CreateDatabase("AGAIN"));
+  const std::string file = db.Dir() + "/docs.sql";
+  writers_test::WriteFile(file, script);
+  ASSERT_EQ(db.Run({file}, "AGAIN"), "");
+  EXPECT_EQ(writers_test::Dump(db.Session("AGAIN"), "SELECT id, body, pic FROM docs"), "1\x1f<null>\x1f<null>\x1f\x1e");
+}
+
 }  // namespace
