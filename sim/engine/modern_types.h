@@ -91,6 +91,8 @@ Value modernValue(SqlType type, sqlite3_stmt* st, int col);
 //   ocisim_unistr(text)                        UNISTR
 //   ocisim_cast_to_raw(text)                   UTL_RAW.CAST_TO_RAW
 //   ocisim_systimestamp()                      SYSTIMESTAMP
+//   ocisim_timestamp_to_char(v, fmt, kind)     TO_CHAR of a TIMESTAMP (kind 0), one
+//                                              WITH TIME ZONE (1) or WITH LOCAL TIME ZONE (2)
 //   ocisim_datetime_arith(l, r, op, lkind, rkind)  datetime and interval + and -
 //   ocisim_instant(v)                          what comparisons of timestamps compare
 void registerModernFunctions(sqlite3* db, Session* s);
