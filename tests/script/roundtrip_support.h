@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,9 @@ inline std::map<std::string, std::string> Snapshot(TOracleSession& s, const Extr
       // A trigger's source is its header as it was typed (owner prefixes,
       // layout); the script writes the header anew from the dictionary, so
       // triggers are compared by their USER_TRIGGERS rows instead.
-      {"source", Dump(s, "SELECT NAME, TYPE, LINE, TEXT FROM USER_SOURCE WHERE TYPE <> 'TRIGGER' ORDER BY 1, 2, 3")},
+      // Types are not scripted (the script's closing note names them).
+      {"source", Dump(s, "SELECT NAME, TYPE, LINE, TEXT FROM USER_SOURCE WHERE TYPE NOT IN ('TRIGGER', 'TYPE', "
+                         "'TYPE BODY') ORDER BY 1, 2, 3")},
       {"triggers", Dump(s, "SELECT TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, WHEN_CLAUSE, "
                            "TRIGGER_BODY, STATUS FROM USER_TRIGGERS ORDER BY 1")},
       // The indexes of keys Oracle named are named anew by the server that
@@ -85,16 +88,44 @@ inline std::map<std::string, std::string> Snapshot(TOracleSession& s, const Extr
                           "UNIQUENESS FROM USER_INDEXES ORDER BY 2, 1, 3")},
   };
   for (const auto& [part, query] : extra) parts[part] = Dump(s, query);
-  // An identity's sequence is named after its table's object number, which
-  // another database gives out differently: compared as "system-named".
+  // An identity's sequence and an index-organized table's overflow segment
+  // are named after an object number, which another database gives out
+  // differently: compared as "system-named".
   static const std::regex identitySequence(R"(ISEQ\$\$_[0-9]+)");
-  for (auto& [part, text] : parts) text = std::regex_replace(text, identitySequence, "ISEQ$$$$_n");
+  static const std::regex overflowSegment(R"(SYS_IOT_OVER_[0-9]+)");
+  for (auto& [part, text] : parts) {
+    text = std::regex_replace(text, identitySequence, "ISEQ$$$$_n");
+    text = std::regex_replace(text, overflowSegment, "SYS_IOT_OVER_n");
+  }
+  // An overflow segment's rows are its table's rows, read through that table.
   TOracleQuery tables(&s);
-  tables.SetSQLText("SELECT TABLE_NAME FROM USER_TABLES ORDER BY 1");
+  tables.SetSQLText("SELECT TABLE_NAME FROM USER_TABLES WHERE IOT_TYPE IS NULL OR IOT_TYPE <> 'IOT_OVERFLOW' "
+                    "ORDER BY 1");
   tables.Execute();
   std::vector<std::string> names;
   for (; !tables.Eof(); tables.Next()) names.push_back(tables.FieldAsText(0));
-  for (const auto& t : names) parts["rows of " + t] = Dump(s, "SELECT * FROM \"" + t + "\" ORDER BY 1");
+  // Values of object types are not read by the query layer (the script
+  // leaves them out too): a table holding such columns is compared on its
+  // other columns.
+  std::map<std::string, std::string> scalarColumns;
+  std::set<std::string> withObjects;
+  TOracleQuery columns(&s);
+  columns.SetSQLText("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE_OWNER FROM USER_TAB_COLUMNS WHERE COLUMN_ID IS NOT "
+                     "NULL ORDER BY TABLE_NAME, COLUMN_ID");
+  columns.Execute();
+  for (; !columns.Eof(); columns.Next()) {
+    const std::string table = columns.FieldAsText(0);
+    if (!columns.FieldIsNull(2)) {
+      withObjects.insert(table);
+      continue;
+    }
+    std::string& list = scalarColumns[table];
+    list += (list.empty() ? "\"" : ", \"") + columns.FieldAsText(1) + "\"";
+  }
+  for (const auto& t : names) {
+    const std::string selected = withObjects.count(t) ? scalarColumns[t] : "*";
+    parts["rows of " + t] = Dump(s, "SELECT " + selected + " FROM \"" + t + "\" ORDER BY 1");
+  }
   return parts;
 }
 
