@@ -86,6 +86,21 @@ ConstraintState ReadState(TOracleQuery& q, const std::string& name) {
 
 bool InPhase(const ConstraintState& c, bool afterData) { return c.AfterData() == afterData; }
 
+// Each column's NOT NULL constraints, named or not, with their state.
+// Throws what the query throws.
+std::map<std::string, std::vector<ConstraintState>> ReadNotNullStates(TOracleQuery& q, const std::string& table) {
+  std::map<std::string, std::vector<ConstraintState>> constraints;
+  q.SetSQLText("SELECT D.CONSTRAINT_NAME, D.SEARCH_CONDITION, " + std::string(kStateColumns) +
+               " FROM SYS.USER_CONSTRAINTS D WHERE D.CONSTRAINT_TYPE = 'C' AND D.TABLE_NAME = '" + SqlText(table) +
+               "' ORDER BY D.CONSTRAINT_NAME");
+  q.Execute();
+  for (; !q.Eof(); q.Next()) {
+    const std::string column = NotNullColumn(q.FieldAsText("SEARCH_CONDITION"));
+    if (!column.empty()) constraints[column].push_back(ReadState(q, q.FieldAsText("CONSTRAINT_NAME")));
+  }
+  return constraints;
+}
+
 }  // namespace
 
 std::string SchemaWriters::NotNullScript(ScriptContext& ctx, const std::string& table) {
@@ -121,16 +136,7 @@ std::string SchemaWriters::NotNullConstraints(ScriptContext& ctx, const std::str
     std::vector<std::string> implicitColumns;
     for (const auto& [name, a] : ReadColumnAttributes(Q, table))
       if (a.identity || a.defaultOnNull) implicitColumns.push_back(name);
-    // Each column's NOT NULL constraints, named or not, with their state.
-    std::map<std::string, std::vector<ConstraintState>> constraints;
-    Q.SetSQLText("SELECT D.CONSTRAINT_NAME, D.SEARCH_CONDITION, " + std::string(kStateColumns) +
-                 " FROM SYS.USER_CONSTRAINTS D WHERE D.CONSTRAINT_TYPE = 'C' AND D.TABLE_NAME = '" +
-                 SqlText(table) + "' ORDER BY D.CONSTRAINT_NAME");
-    Q.Execute();
-    for (; !Q.Eof(); Q.Next()) {
-      const std::string column = NotNullColumn(Q.FieldAsText("SEARCH_CONDITION"));
-      if (!column.empty()) constraints[column].push_back(ReadState(Q, Q.FieldAsText("CONSTRAINT_NAME")));
-    }
+    const auto constraints = ReadNotNullStates(Q, table);
     Q.SetSQLText("Select Column_name, Nullable from Sys.user_Tab_Columns where Table_Name = '" + SqlText(table) +
                  "'" + " order by column_Id");
     Q.Execute();
@@ -158,6 +164,20 @@ std::string SchemaWriters::NotNullConstraints(ScriptContext& ctx, const std::str
     ctx.LeftOut("NOT NULL constraints", table, e.what());
     return {};
   }
+}
+
+std::map<std::string, std::string> SchemaWriters::KeyColumnNotNullClauses(
+    ScriptContext& ctx, const std::string& table, const std::vector<std::string>& keyColumns) {
+  std::map<std::string, std::string> clauses;
+  try {
+    for (const auto& [column, states] : ReadNotNullStates(Q, table)) {
+      if (std::find(keyColumns.begin(), keyColumns.end(), column) == keyColumns.end()) continue;
+      for (const ConstraintState& c : states) clauses[column] += " " + c.NameClause() + "NOT NULL" + c.StateClause();
+    }
+  } catch (const std::exception& e) {
+    ctx.LeftOut("NOT NULL constraints", table, e.what());
+  }
+  return clauses;
 }
 
 std::string SchemaWriters::CheckConstraints(ScriptContext& ctx, const std::string& table, Phase phase) {

@@ -117,6 +117,13 @@ class SchemaWriters : public StatementWriters {
   // cannot exist without it); its key index and the key statement are then
   // not written again.  False when the dictionary cannot tell.
   bool IsIndexOrganized(ScriptContext& ctx, const std::string& table);
+  // The NOT NULL constraints on the key columns of an index-organized
+  // table, as the clauses their column definitions in CREATE TABLE carry
+  // (" CONSTRAINT name NOT NULL", with its state): once the table exists
+  // those columns are NOT NULL already and Oracle refuses a second NOT
+  // NULL.  By column name; columns without one are not in it.
+  std::map<std::string, std::string> KeyColumnNotNullClauses(ScriptContext& ctx, const std::string& table,
+                                                              const std::vector<std::string>& keyColumns);
 
   // The constraints of a table written before its rows (enabled and
   // validated) or after them (disabled or not validated).

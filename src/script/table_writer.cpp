@@ -101,6 +101,9 @@ std::string SchemaWriters::TableScript(ScriptContext& ctx, const std::string& ta
     }
     indexOrganized = !key.Name.empty();
   }
+  const std::map<std::string, std::string> keyNotNull =
+      indexOrganized && ctx.Ticked(OptionBox::ColConstraints) ? KeyColumnNotNullClauses(ctx, table, key.Columns)
+                                                              : std::map<std::string, std::string>{};
 
   const TableKind& kind = TableKindOf(ctx, table);
   // The statement with LF line breaks, as SQL*Plus will send it; the
@@ -154,6 +157,8 @@ std::string SchemaWriters::TableScript(ScriptContext& ctx, const std::string& ta
       // A default ending in a "--" comment gets a line break before what follows.
       text += std::string(a.defaultOnNull ? " DEFAULT ON NULL " : " DEFAULT ") + def + BreakAfter(def);
     }
+    // Inline constraints follow the default.
+    if (const auto nn = keyNotNull.find(column); nn != keyNotNull.end()) text += nn->second;
     s += first ? std::string("\n") : std::string(",\n");
     s += text;
     first = false;

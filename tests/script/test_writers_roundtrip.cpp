@@ -51,9 +51,6 @@ const writers_test::ExtraParts kDictionaryParts = {
 
 // Loads the schema, scripts it, reloads the script and scripts again; with
 // `compareDatabases` also compares the two databases' dictionaries and rows.
-// HR does not compare them yet: the named NOT NULL constraint on the key
-// column of its index-organized COUNTRIES is not scripted (a key column of
-// such a table takes its NOT NULL only inside CREATE TABLE).
 // Returns the first script.
 // Both scripts stay in the build folder (roundtrip/NAME.sql, NAME.again.sql).
 std::string RoundTrip(writers_test::WritersDb& db, const std::string& name,
@@ -87,10 +84,13 @@ TEST(RoundTrip, HumanResourcesSchema) {
   REQUIRE_WRITERS_DB(db);
   const std::string script = RoundTrip(
       db, "hr", {(hr / "hr_create.sql").string(), (hr / "hr_populate.sql").string(), (hr / "hr_code.sql").string()},
-      /*compareDatabases=*/false);
+      /*compareDatabases=*/true);
 
   // Types keep their sizes; keys list every column in key order.
   EXPECT_NE(script.find("  COUNTRY_ID CHAR(2)"), std::string::npos);
+  // The key column of the index-organized COUNTRIES takes its named NOT NULL
+  // inside CREATE TABLE: Oracle refuses a second NOT NULL on it afterwards.
+  EXPECT_NE(script.find("  COUNTRY_ID CHAR(2) CONSTRAINT COUNTRY_ID_NN NOT NULL"), std::string::npos);
   EXPECT_NE(script.find("  SALARY NUMBER(8,2)"), std::string::npos);
   EXPECT_NE(script.find("  COMMISSION_PCT NUMBER(2,2)"), std::string::npos);
   EXPECT_NE(script.find("PRIMARY KEY (EMPLOYEE_ID, START_DATE);"), std::string::npos);
