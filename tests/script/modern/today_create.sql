@@ -15,11 +15,9 @@ CREATE SEQUENCE ferry_berth_seq MINVALUE 1 MAXVALUE 4 CYCLE CACHE 2;
 CREATE SEQUENCE ferry_countdown INCREMENT BY -1 MINVALUE 1 MAXVALUE 2 START WITH 2 NOCACHE;
 
 -- Harbours: an index-organized table with its long notes in an overflow
--- segment.  (Its key column would carry a NOT NULL constraint of its own
--- name, FERRY_HARBOURS_CODE_NN; such a constraint on an index-organized
--- table's key does not yet come back from the script, so it is left out.)
+-- segment; the key carries a NOT NULL constraint of its own name.
 CREATE TABLE ferry_harbours (
-  harbour_code  VARCHAR2(5),
+  harbour_code  VARCHAR2(5) CONSTRAINT ferry_harbours_code_nn NOT NULL,
   harbour_name  NVARCHAR2(60) NOT NULL,
   region        VARCHAR2(10),
   notes         VARCHAR2(400),
