@@ -147,6 +147,27 @@ TEST(ModernTableKinds, TablesMadeWithOtherObjectsAreNamedNotScripted) {
   EXPECT_EQ(q.FieldAsText(1), "30");
 }
 
+// An index-organized table's row divides where it did: the threshold and
+// the last column its key index holds come back with it.
+TEST(ModernTableKinds, IndexOrganizedRowsDivideWhereTheyDid) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  ASSERT_EQ(db.RunText("CREATE TABLE split (id NUMBER, code VARCHAR2(5), note VARCHAR2(200),"
+                       " CONSTRAINT split_pk PRIMARY KEY (id)) ORGANIZATION INDEX PCTTHRESHOLD 20 INCLUDING code"
+                       " OVERFLOW PCTFREE 30;\n"
+                       "INSERT INTO split VALUES (1, 'a', 'kept');\n"
+                       "CREATE TABLE whole (id NUMBER PRIMARY KEY, note VARCHAR2(20)) ORGANIZATION INDEX;\n"
+                       "INSERT INTO whole VALUES (2, 'b');\n"),
+            "");
+  const std::string script = writers_test::ExpectRoundTrip(
+      db, "modern_iot_split", writers_test::TickAllButDrops,
+      {{"row split", "SELECT TABLE_NAME, INDEX_TYPE, PCT_THRESHOLD, INCLUDE_COLUMN FROM USER_INDEXES ORDER BY 1"},
+       {"overflow", "SELECT IOT_NAME, PCT_FREE FROM USER_TABLES WHERE IOT_TYPE = 'IOT_OVERFLOW'"}});
+  EXPECT_NE(script.find("\r\nPCTTHRESHOLD 20\r\nINCLUDING CODE\r\nOVERFLOW"), std::string::npos) << script;
+  // The threshold Oracle takes unless told is not written.
+  EXPECT_EQ(script.find("PCTTHRESHOLD 50"), std::string::npos);
+}
+
 TEST(ModernTableKinds, ObjectTypeColumnsAreWrittenAndTheirValuesLeftOut) {
   writers_test::WritersDb db;
   REQUIRE_WRITERS_DB(db);

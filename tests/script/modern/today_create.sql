@@ -22,7 +22,7 @@ CREATE TABLE ferry_harbours (
   region        VARCHAR2(10),
   notes         VARCHAR2(400),
   CONSTRAINT ferry_harbours_pk PRIMARY KEY (harbour_code)
-) ORGANIZATION INDEX INCLUDING region OVERFLOW PCTFREE 15;
+) ORGANIZATION INDEX PCTTHRESHOLD 40 INCLUDING region OVERFLOW PCTFREE 15;
 
 COMMENT ON TABLE ferry_harbours IS 'Every harbour the line calls at';
 

@@ -218,6 +218,30 @@ TEST_F(TableKindsTest, IndexOrganizedOverflowSegment) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM USER_OBJECTS"), "0");
 }
 
+// Where an index-organized row divides is kept on its key index: the
+// threshold (50 unless given) and the last column the index holds.
+TEST_F(TableKindsTest, IndexOrganizedRowSplit) {
+  exec("CREATE TABLE iot_a (id NUMBER, k2 NUMBER, code VARCHAR2(5), note VARCHAR2(200), CONSTRAINT iot_a_pk"
+       " PRIMARY KEY (id, k2)) ORGANIZATION INDEX PCTTHRESHOLD 20 INCLUDING code OVERFLOW");
+  exec("CREATE TABLE iot_b (id NUMBER PRIMARY KEY, note VARCHAR2(200)) ORGANIZATION INDEX");
+  exec("CREATE TABLE iot_c (id NUMBER, note VARCHAR2(200), CONSTRAINT iot_c_pk PRIMARY KEY (id))"
+       " ORGANIZATION INDEX INCLUDING id OVERFLOW");
+  EXPECT_EQ(rows("SELECT TABLE_NAME, PCT_THRESHOLD, INCLUDE_COLUMN FROM USER_INDEXES ORDER BY 1"),
+            (std::vector<std::string>{"IOT_A|20|3", "IOT_B|50|<null>", "IOT_C|50|1"}));
+  struct Case {
+    const char* sql;
+    int code;
+  };
+  const Case cases[] = {
+      {"CREATE TABLE bad (id NUMBER PRIMARY KEY, n NUMBER) ORGANIZATION INDEX INCLUDING n", 25186},
+      {"CREATE TABLE bad (id NUMBER PRIMARY KEY, n NUMBER) ORGANIZATION INDEX INCLUDING x OVERFLOW", 904},
+      {"CREATE TABLE bad (a NUMBER, b NUMBER, n NUMBER, CONSTRAINT bad_pk PRIMARY KEY (a, b))"
+       " ORGANIZATION INDEX INCLUDING a OVERFLOW", 25185},
+  };
+  for (const auto& c : cases) expectError(c.sql, c.code);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'BAD'"), "0");
+}
+
 TEST_F(TableKindsTest, MaterializedViewsAndTheirLogs) {
   exec("CREATE TABLE base (id NUMBER PRIMARY KEY, v NUMBER)");
   run("INSERT INTO base VALUES (1, 10)");
