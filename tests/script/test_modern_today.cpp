@@ -171,10 +171,13 @@ TEST_F(ModernToday, EveryFeatureTogetherComesBackTheSame) {
   if (HasFailure()) return;
 
   // The rows that break a switched-off or not validated rule are there, and
-  // the voyage of the vessel sold on was not deleted as an orphan.
+  // neither the voyage of the vessel sold on nor the boarding at a harbour
+  // not on the list was deleted as an orphan.
   EXPECT_EQ(Dump(db_.Session("AGAIN"), "SELECT COUNT(*) FROM FERRY_INSPECTIONS WHERE REMARKS IS NULL OR SCORE > 100"),
             "3\x1f\x1e");
   EXPECT_EQ(Dump(db_.Session("AGAIN"), "SELECT COUNT(*) FROM FERRY_VOYAGES WHERE VESSEL_ID = 990"), "1\x1f\x1e");
+  EXPECT_EQ(Dump(db_.Session("AGAIN"), "SELECT COUNT(*) FROM FERRY_BOARDINGS WHERE HARBOUR_CODE = 'TRD'"),
+            "1\x1f\x1e");
   // Session rows of temporary tables are never scripted.
   EXPECT_EQ(script.find("INSERT INTO FERRY_SESSION_PICKS"), std::string::npos);
 
@@ -199,9 +202,10 @@ TEST_F(ModernToday, EveryFeatureTogetherComesBackTheSame) {
   EXPECT_EQ(Dump(db_.Session("AGAIN"), "SELECT COUNT(*) FROM FERRY_VOYAGES WHERE VOYAGE_ID = 50"), "1\x1f\x1e");
 }
 
-// The foreign key from boardings to voyages is checked when the
-// transaction commits, in the reloaded schema as in the source.
-TEST_F(ModernToday, DeferredKeyStillWaitsForTheCommit) {
+// The foreign key from boardings to voyages and the gate scans' unique key
+// are checked when the transaction commits, in the reloaded schema as in
+// the source.
+TEST_F(ModernToday, DeferredKeysStillWaitForTheCommit) {
   writers_test::ExpectRoundTrip(db_, "modern_today_deferred", writers_test::TickAllButDrops);
   if (HasFailure()) return;
   TOracleSession& again = db_.Session("AGAIN");
@@ -210,6 +214,10 @@ TEST_F(ModernToday, DeferredKeyStillWaitsForTheCommit) {
   EXPECT_EQ(Outcome(again, "INSERT INTO FERRY_VOYAGES (VOYAGE_ID, SAILED, ORIGIN, DESTINATION) VALUES "
                            "(77, DATE '2025-05-01', 'BGO', 'OSL')"),
             "ok");
+  // A scan may repeat another until it is corrected.
+  EXPECT_EQ(Outcome(again, "INSERT INTO FERRY_GATE_SCANS VALUES (30, TIMESTAMP '2024-03-01 07:00:00.125', 'A1')"),
+            "ok");
+  EXPECT_EQ(Outcome(again, "UPDATE FERRY_GATE_SCANS SET GATE = 'A2' WHERE SCAN_ID = 30"), "ok");
   EXPECT_NO_THROW(again.Commit());
   // A boarding whose voyage never comes fails at COMMIT, and is undone.
   EXPECT_EQ(Outcome(again, "INSERT INTO FERRY_BOARDINGS (BOARDING_ID, VOYAGE_ID) VALUES (21, 78)"), "ok");

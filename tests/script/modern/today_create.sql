@@ -103,7 +103,11 @@ CREATE TABLE ferry_boardings (
   berth_no      NUMBER,
   CONSTRAINT ferry_boardings_pk PRIMARY KEY (boarding_id) RELY,
   CONSTRAINT ferry_boardings_voyage_fk FOREIGN KEY (voyage_id) REFERENCES ferry_voyages (voyage_id)
-    DEFERRABLE INITIALLY DEFERRED
+    DEFERRABLE INITIALLY DEFERRED,
+  -- Partner lines board at harbours we do not list; the optimizer may still
+  -- trust the key.
+  CONSTRAINT ferry_boardings_harbour_fk FOREIGN KEY (harbour_code) REFERENCES ferry_harbours (harbour_code)
+    RELY DISABLE NOVALIDATE
 )
 PARTITION BY LIST (harbour_code)
 (PARTITION boarded_north VALUES ('OSL', 'BGO', 'TRD'),
@@ -117,7 +121,8 @@ CREATE TABLE ferry_gate_scans (
   scan_id     NUMBER,
   scanned_at  TIMESTAMP(3),
   gate        VARCHAR2(3),
-  CONSTRAINT ferry_gate_scans_pk PRIMARY KEY (scan_id)
+  CONSTRAINT ferry_gate_scans_pk PRIMARY KEY (scan_id),
+  CONSTRAINT ferry_gate_scans_once_u UNIQUE (gate, scanned_at) DEFERRABLE INITIALLY DEFERRED
 )
 PARTITION BY HASH (scan_id) PARTITIONS 4;
 
@@ -174,7 +179,10 @@ CREATE TABLE ferry_certificates (
   certificate_id  NUMBER CONSTRAINT ferry_certificates_pk PRIMARY KEY,
   vessel_id       NUMBER,
   document        XMLTYPE,
-  issued          TIMESTAMP(0)
+  issued          TIMESTAMP(0),
+  scan            BLOB,
+  wording         CLOB,
+  translation     NCLOB
 );
 
 -- Fares and their taxes.

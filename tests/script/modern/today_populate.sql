@@ -30,6 +30,8 @@ INSERT INTO ferry_vessels (vessel_name, launched, tonnage, draught_m, insurer, h
 INSERT INTO ferry_vessels (vessel_name, launched, tonnage, draught_m, home_port, pass_no)
   VALUES (N'Old Salt', TO_DATE('-4712-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS'), 2.2250738585072014E-308d,
           3.4028235e38f, 'PIR', NULL);
+INSERT INTO ferry_vessels (vessel_name, draught_m, home_port, pass_no)
+  VALUES (N'Fog Bank', BINARY_FLOAT_NAN, 'OSL', NULL);
 
 -- Sailings.  Vessel 990 was sold on before its voyages were archived.
 INSERT INTO ferry_voyages (vessel_id, sailed, departs_at, logged_at, origin, destination, crossing, delay, fare)
@@ -53,6 +55,8 @@ INSERT INTO ferry_boardings (boarding_id, voyage_id, harbour_code, passenger, be
   VALUES (2, 2, 'PIR', UNISTR('\0394\03ae\03bc\03b7\03c4\03c1\03b1'), 2);
 INSERT INTO ferry_boardings (boarding_id, voyage_id, harbour_code) VALUES (3, 3, NULL);
 INSERT INTO ferry_boardings (boarding_id, voyage_id, harbour_code, passenger) VALUES (4, 50, 'BGO', NULL);
+-- A partner line's passenger, boarded at a harbour not on our list.
+INSERT INTO ferry_boardings (boarding_id, voyage_id, harbour_code, passenger) VALUES (5, 2, 'TRD', N'Kari');
 COMMIT;
 
 INSERT INTO ferry_gate_scans VALUES (1, TIMESTAMP '2024-03-01 07:00:00.125', 'A1');
@@ -60,6 +64,7 @@ INSERT INTO ferry_gate_scans VALUES (2, TIMESTAMP '2024-03-01 07:00:00.126', 'A1
 INSERT INTO ferry_gate_scans VALUES (3, NULL, 'B');
 INSERT INTO ferry_gate_scans VALUES (4, TIMESTAMP '1900-01-01 00:00:00', 'C22');
 INSERT INTO ferry_gate_scans VALUES (5, TIMESTAMP '2024-03-02 18:30:00', 'A1');
+INSERT INTO ferry_gate_scans VALUES (6, NULL, 'B');
 
 INSERT INTO ferry_tides VALUES (TO_DATE('2023-12-31 23:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'OSL', 0.35d);
 INSERT INTO ferry_tides VALUES (TO_DATE('2024-02-10 06:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'OSL', -0.4d);
@@ -81,8 +86,14 @@ ALTER TABLE ferry_inspections ADD CONSTRAINT ferry_inspections_remarks_c CHECK (
 ALTER TABLE ferry_inspections ADD CONSTRAINT ferry_inspections_score_cap CHECK (score <= 100) DISABLE;
 ALTER TABLE ferry_inspections MODIFY (inspector CONSTRAINT ferry_inspections_who_nn NOT NULL DISABLE);
 
-INSERT INTO ferry_certificates VALUES (1, 100, NULL, TIMESTAMP '2024-01-01 00:00:00');
-INSERT INTO ferry_certificates (certificate_id, vessel_id) VALUES (2, 110);
+INSERT INTO ferry_certificates VALUES (1, 100, NULL, TIMESTAMP '2024-01-01 00:00:00',
+  HEXTORAW('89504E470D0A1A0A0000000D49484452'), 'Seaworthy for coastal waters; see annex ''B''.',
+  TO_NCLOB(UNISTR('\0391\03be\03b9\03cc\03c0\03bb\03bf\03bf \6d77\8fd0 \d83d\dea2')));
+INSERT INTO ferry_certificates (certificate_id, vessel_id, wording, translation) VALUES (2, 110,
+  TO_CLOB(RPAD('Annex ', 4000, 'annex text ')) || TO_CLOB(RPAD(' and more ', 4000, 'more text ')),
+  TO_NCLOB(RPAD(UNISTR('\4e2d'), 2000, UNISTR('\6587'))) || TO_NCLOB(RPAD(UNISTR('\00e9'), 2000, UNISTR('\0416'))));
+INSERT INTO ferry_certificates (certificate_id, vessel_id, scan, wording, translation) VALUES (3, 120,
+  EMPTY_BLOB(), EMPTY_CLOB(), NULL);
 
 -- The berths have been handed out round once; the countdown is over.
 SELECT ferry_berth_seq.NEXTVAL FROM DUAL;
