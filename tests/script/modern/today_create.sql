@@ -211,6 +211,9 @@ CREATE OR REPLACE VIEW ferry_fleet (vessel, name_of_vessel, class_of_size, port)
   SELECT vessel_id, vessel_name, size_class, home_port FROM ferry_vessels;
 
 COMMENT ON TABLE ferry_fleet IS 'Vessels for the booking office';
+
+-- Everything SELECT * shows of a vessel: the insurer stays hidden.
+CREATE OR REPLACE VIEW ferry_all_vessels AS SELECT * FROM ferry_vessels;
 COMMENT ON COLUMN ferry_fleet.name_of_vessel IS 'As painted on the hull';
 
 CREATE OR REPLACE VIEW ferry_timetable AS
