@@ -77,9 +77,7 @@ inline std::map<std::string, std::string> Snapshot(TOracleSession& s, const Extr
       // A trigger's source is its header as it was typed (owner prefixes,
       // layout); the script writes the header anew from the dictionary, so
       // triggers are compared by their USER_TRIGGERS rows instead.
-      // Types are not scripted (the script's closing note names them).
-      {"source", Dump(s, "SELECT NAME, TYPE, LINE, TEXT FROM USER_SOURCE WHERE TYPE NOT IN ('TRIGGER', 'TYPE', "
-                         "'TYPE BODY') ORDER BY 1, 2, 3")},
+      {"source", Dump(s, "SELECT NAME, TYPE, LINE, TEXT FROM USER_SOURCE WHERE TYPE <> 'TRIGGER' ORDER BY 1, 2, 3")},
       {"triggers", Dump(s, "SELECT TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, WHEN_CLAUSE, "
                            "TRIGGER_BODY, STATUS FROM USER_TRIGGERS ORDER BY 1")},
       // The indexes of keys Oracle named are named anew by the server that
@@ -146,11 +144,20 @@ inline void ExpectSameSchema(const std::map<std::string, std::string>& a,
   }
 }
 
+// What the script's closing note names but does not write (types, grants,
+// materialized views, ...), made by hand where the script is loaded, as its
+// reader would: script files run before the script and after it.
+struct HandMade {
+  std::vector<std::string> before, after;
+};
+
 // Scripts the user's schema of TESTDB with the boxes `setup` leaves, keeps
 // the script as build/tests/script/roundtrip/<name>.sql, loads it strictly
-// into a fresh database AGAIN and compares the two.  Returns the script.
+// into a fresh database AGAIN (between the hand-made files) and compares the
+// two.  Returns the script.
 template <typename Setup>
-std::string ExpectRoundTrip(WritersDb& db, const std::string& name, Setup&& setup, const ExtraParts& extra = {}) {
+std::string ExpectRoundTrip(WritersDb& db, const std::string& name, Setup&& setup, const ExtraParts& extra = {},
+                            const HandMade& handMade = {}) {
   const auto original = Snapshot(db.Session(), extra);
   const std::string script = db.Script(setup);
   ExpectShortLines(script);
@@ -163,7 +170,10 @@ std::string ExpectRoundTrip(WritersDb& db, const std::string& name, Setup&& setu
   }
   const std::string file = db.Dir() + "/" + name + ".sql";
   WriteFile(file, script);
-  const std::string failed = db.Run({file}, "AGAIN");
+  std::vector<std::string> files = handMade.before;
+  files.push_back(file);
+  files.insert(files.end(), handMade.after.begin(), handMade.after.end());
+  const std::string failed = db.Run(files, "AGAIN");
   EXPECT_EQ(failed, "") << "the script does not load strictly; it is in " << out;
   if (failed.empty()) ExpectSameSchema(original, Snapshot(db.Session("AGAIN"), extra));
   return script;

@@ -20,6 +20,12 @@ using writers_test::Exec;
 
 const fs::path kScripts = fs::path(TARLOW_SOURCE_DIR) / "tests" / "script" / "modern";
 
+std::string Script(const char* file) { return (kScripts / file).string(); }
+
+// The types come before the tables that use them, the materialized view and
+// the grants after the rows: the script names them without writing them.
+const writers_test::HandMade kHandMade = {{Script("today_types.sql")}, {Script("today_extras.sql")}};
+
 // Names the server makes up are compared as such.
 const std::string kConstraintName =
     "CASE WHEN GENERATED = 'GENERATED NAME' THEN 'system-named' ELSE CONSTRAINT_NAME END";
@@ -101,6 +107,14 @@ const writers_test::ExtraParts kParts = {
     {"trigger columns", "SELECT TRIGGER_NAME, COLUMN_NAME, COLUMN_LIST FROM USER_TRIGGER_COLS ORDER BY 1, 2"},
     {"trigger ordering",
      "SELECT TRIGGER_NAME, REFERENCED_TRIGGER_NAME, ORDERING_TYPE FROM USER_TRIGGER_ORDERING ORDER BY 1"},
+    {"hand-made objects",
+     "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE IN ('TYPE', 'MATERIALIZED VIEW') "
+     "ORDER BY 1, 2"},
+    {"materialized views", "SELECT MVIEW_NAME, CONTAINER_NAME, QUERY FROM USER_MVIEWS ORDER BY 1"},
+    {"grants", "SELECT GRANTEE, TABLE_NAME, PRIVILEGE, GRANTABLE FROM USER_TAB_PRIVS_MADE ORDER BY 1, 2, 3"},
+    {"object columns",
+     "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_TYPE_OWNER FROM USER_TAB_COLUMNS WHERE DATA_TYPE_OWNER IS NOT "
+     "NULL ORDER BY 1, 2"},
 };
 
 // A statement's outcome as text: "ok" or its error number.
@@ -160,14 +174,17 @@ class ModernToday : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(kScripts / "today_create.sql")) GTEST_SKIP() << "no install scripts in " << kScripts;
     if (!db_.SkipReason().empty()) GTEST_SKIP() << db_.SkipReason();
-    ASSERT_EQ(db_.Run({(kScripts / "today_create.sql").string(), (kScripts / "today_populate.sql").string()}), "")
+    ASSERT_EQ(db_.Run({Script("today_types.sql"), Script("today_create.sql"), Script("today_populate.sql"),
+                       Script("today_extras.sql")}),
+              "")
         << "the install scripts do not load";
   }
   writers_test::WritersDb db_{"FERRY", "FERRY"};
 };
 
 TEST_F(ModernToday, EveryFeatureTogetherComesBackTheSame) {
-  const std::string script = writers_test::ExpectRoundTrip(db_, "modern_today", writers_test::TickAllButDrops, kParts);
+  const std::string script =
+      writers_test::ExpectRoundTrip(db_, "modern_today", writers_test::TickAllButDrops, kParts, kHandMade);
   if (HasFailure()) return;
 
   // The rows that break a switched-off or not validated rule are there, and
@@ -206,7 +223,7 @@ TEST_F(ModernToday, EveryFeatureTogetherComesBackTheSame) {
 // are checked when the transaction commits, in the reloaded schema as in
 // the source.
 TEST_F(ModernToday, DeferredKeysStillWaitForTheCommit) {
-  writers_test::ExpectRoundTrip(db_, "modern_today_deferred", writers_test::TickAllButDrops);
+  writers_test::ExpectRoundTrip(db_, "modern_today_deferred", writers_test::TickAllButDrops, {}, kHandMade);
   if (HasFailure()) return;
   TOracleSession& again = db_.Session("AGAIN");
   // A boarding may come before its voyage within one transaction.
@@ -236,12 +253,17 @@ TEST_F(ModernToday, ObjectsNoBoxCoversAreListedAtTheEnd) {
   const size_t note = script.find("/* Not in this script:");
   ASSERT_NE(note, std::string::npos) << script.substr(script.size() > 2000 ? script.size() - 2000 : 0);
   const std::string closing = script.substr(note);
-  for (const char* named : {"TYPE FERRY_DIMS_T", "GRANT SELECT ON FERRY_DEPARTURES TO FERRY_REPORTS",
+  for (const char* named : {"TYPE FERRY_DIMS_T", "MATERIALIZED VIEW FERRY_ROUTE_TOTALS",
+                            "FERRY_ROUTE_TOTALS: the container table of the materialized view FERRY_ROUTE_TOTALS",
+                            "GRANT SELECT ON FERRY_DEPARTURES TO FERRY_REPORTS",
+                            "GRANT INSERT ON FERRY_FLEET TO FERRY_OFFICE WITH GRANT OPTION",
                             "the overflow segment of the index-organized table FERRY_HARBOURS"})
     EXPECT_NE(closing.find(named), std::string::npos) << named << "\n" << closing;
-  // The certificates' document column is written with its type, its values
-  // are named as left out.
+  // The certificates' object columns are written with their types, their
+  // values named as left out.
   EXPECT_NE(script.find("DOCUMENT XMLTYPE"), std::string::npos);
+  EXPECT_NE(script.find("LARGEST_BOX FERRY_DIMS_T"), std::string::npos);
+  EXPECT_EQ(script.find("CREATE TABLE FERRY_ROUTE_TOTALS"), std::string::npos);
 }
 
 }  // namespace

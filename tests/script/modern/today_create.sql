@@ -3,7 +3,8 @@
 -- local indexes, an index-organized harbour list with an overflow segment,
 -- temporary work tables, constraints in every state, views with INSTEAD OF
 -- triggers, sequences that have run to their limit, and a few objects of
--- kinds no option box covers (a type, a synonym, a grant).
+-- kinds no option box covers (a type, a materialized view, a grant).
+-- Run today_types.sql first and today_extras.sql after the rows.
 
 -- Sequences.  FERRY_REF_SEQ numbers the voyages; FERRY_PASS_SEQ hands out
 -- the three season passes there are (and is already exhausted);
@@ -170,15 +171,13 @@ CREATE TABLE ferry_inspections (
 
 CREATE INDEX ferry_inspections_who_i ON ferry_inspections (UPPER(inspector));
 
--- The cargo dimensions of a container, and the certificates that travel
--- with some vessels.
-CREATE TYPE ferry_dims_t AS OBJECT (length_m NUMBER, width_m NUMBER, height_m NUMBER);
-/
-
+-- The certificates that travel with some vessels, with the dimensions of
+-- the largest container each allows (today_types.sql makes their type).
 CREATE TABLE ferry_certificates (
   certificate_id  NUMBER CONSTRAINT ferry_certificates_pk PRIMARY KEY,
   vessel_id       NUMBER,
   document        XMLTYPE,
+  largest_box     ferry_dims_t,
   issued          TIMESTAMP(0),
   scan            BLOB,
   wording         CLOB,
@@ -279,8 +278,3 @@ BEGIN
   NULL;
 END;
 /
-
--- For the reporting users.  (A synonym FERRY_SHIPS for FERRY_VESSELS
--- belongs here too; this database refuses CREATE SYNONYM to the schema's
--- owner with ORA-01031, so it is not made.)
-GRANT SELECT ON ferry_departures TO ferry_reports;

@@ -86,7 +86,9 @@ ALTER TABLE ferry_inspections ADD CONSTRAINT ferry_inspections_remarks_c CHECK (
 ALTER TABLE ferry_inspections ADD CONSTRAINT ferry_inspections_score_cap CHECK (score <= 100) DISABLE;
 ALTER TABLE ferry_inspections MODIFY (inspector CONSTRAINT ferry_inspections_who_nn NOT NULL DISABLE);
 
-INSERT INTO ferry_certificates VALUES (1, 100, NULL, TIMESTAMP '2024-01-01 00:00:00',
+-- (The first certificate allows a ferry_dims_t(12.19, 2.44, 2.59) box; this
+-- database does not run object constructors, so its dimensions stay empty.)
+INSERT INTO ferry_certificates VALUES (1, 100, NULL, NULL, TIMESTAMP '2024-01-01 00:00:00',
   HEXTORAW('89504E470D0A1A0A0000000D49484452'), 'Seaworthy for coastal waters; see annex ''B''.',
   TO_NCLOB(UNISTR('\0391\03be\03b9\03cc\03c0\03bb\03bf\03bf \6d77\8fd0 \d83d\dea2')));
 INSERT INTO ferry_certificates (certificate_id, vessel_id, wording, translation) VALUES (2, 110,
