@@ -147,6 +147,30 @@ TEST(ModernTableKinds, TablesMadeWithOtherObjectsAreNamedNotScripted) {
   EXPECT_EQ(q.FieldAsText(1), "30");
 }
 
+// The partitions an interval-partitioned table made for its rows are not
+// written: the reloaded rows make them again, for the table and for its
+// local index, compared as system-named.
+TEST(ModernTableKinds, IntervalPartitionsComeBackWithTheirRows) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  ASSERT_EQ(db.RunText("CREATE TABLE meter (taken DATE NOT NULL, v NUMBER) PARTITION BY RANGE (taken)"
+                       " INTERVAL (NUMTOYMINTERVAL(1, 'MONTH'))"
+                       " (PARTITION before2024 VALUES LESS THAN (TO_DATE('2024-01-01', 'YYYY-MM-DD')));\n"
+                       "CREATE INDEX meter_v ON meter (v) LOCAL;\n"
+                       "INSERT INTO meter VALUES (TO_DATE('2023-06-01', 'YYYY-MM-DD'), 1);\n"
+                       "INSERT INTO meter VALUES (TO_DATE('2024-07-04', 'YYYY-MM-DD'), 2);\n"
+                       "INSERT INTO meter VALUES (TO_DATE('2024-02-10', 'YYYY-MM-DD'), 3);\n"),
+            "");
+  const std::string script = writers_test::ExpectRoundTrip(
+      db, "modern_interval_rows", writers_test::TickAllButDrops,
+      {{"partitions", "SELECT TABLE_NAME, CASE WHEN \"INTERVAL\" = 'YES' THEN 'system-named' ELSE PARTITION_NAME END,"
+                      " PARTITION_POSITION, HIGH_VALUE, \"INTERVAL\" FROM USER_TAB_PARTITIONS ORDER BY 1, 3"},
+       {"index partitions",
+        "SELECT INDEX_NAME, CASE WHEN \"INTERVAL\" = 'YES' THEN 'system-named' ELSE PARTITION_NAME END,"
+        " PARTITION_POSITION, HIGH_VALUE, \"INTERVAL\" FROM USER_IND_PARTITIONS ORDER BY 1, 3"}});
+  EXPECT_EQ(script.find("SYS_P"), std::string::npos) << script;
+}
+
 // An index-organized table's row divides where it did: the threshold and
 // the last column its key index holds come back with it.
 TEST(ModernTableKinds, IndexOrganizedRowsDivideWhereTheyDid) {

@@ -139,6 +139,8 @@ CREATE TABLE ferry_tides (
 PARTITION BY RANGE (read_on) INTERVAL (NUMTOYMINTERVAL(1, 'MONTH'))
 (PARTITION tides_before_2024 VALUES LESS THAN (TO_DATE('2024-01-01', 'YYYY-MM-DD')));
 
+CREATE INDEX ferry_tides_harbour_i ON ferry_tides (harbour, read_on) LOCAL;
+
 -- Freight, by quarter and then by hold.
 CREATE TABLE ferry_freight (
   freight_id  NUMBER,
