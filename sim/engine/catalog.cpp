@@ -98,6 +98,14 @@ std::optional<std::string> scalar(sqlite3* db, const std::string& sql, const std
   return q.text(0);
 }
 
+bool schemaHas(sqlite3* db, const std::string& name) {
+  if (sqlite3_table_column_metadata(db, "main", name.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr) == SQLITE_OK)
+    return true;
+  // That call does not answer for views.
+  return scalar(db, "SELECT 1 FROM pragma_table_info(?1, 'main') LIMIT 1", {name}).has_value();
+}
+
 std::string now() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -115,9 +123,11 @@ void checkName(const std::string& name) {
 // ---- objects -----------------------------------------------------------------
 
 std::string objectType(sqlite3* db, const std::string& owner, const std::string& name) {
+  // The oldest object of the name: min() takes its row without a sort,
+  // which would open a temporary file on every look-up.
   auto t = scalar(db,
-                  "SELECT OBJECT_TYPE FROM cat_objects WHERE OWNER = ? AND OBJECT_NAME = ?"
-                  " AND OBJECT_TYPE NOT IN ('INDEX', 'TRIGGER', 'PACKAGE BODY') ORDER BY OBJECT_ID LIMIT 1",
+                  "SELECT OBJECT_TYPE, min(OBJECT_ID) FROM cat_objects WHERE OWNER = ? AND OBJECT_NAME = ?"
+                  " AND OBJECT_TYPE NOT IN ('INDEX', 'TRIGGER', 'PACKAGE BODY')",
                   {owner, name});
   return t ? *t : std::string();
 }
@@ -1021,7 +1031,7 @@ std::string resolveRelation(Session& s, const std::string& ownerIn, const std::s
       throw OraError(942, "table or view does not exist");
     if (startsWith(name, "USER_")) return userView(s, name);
     if (startsWith(name, "ALL_")) {
-      if (dict::scalar(s.db, "SELECT 1 FROM main.sqlite_master WHERE type = 'view' AND name = ?", {name}))
+      if (dict::schemaHas(s.db, name))
         return name;
       throw OraError(942, "table or view does not exist");
     }

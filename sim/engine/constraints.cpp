@@ -25,8 +25,6 @@ std::string enforcementName(const ConstraintDef& d, const char* what) {
 
 namespace {
 
-const char* kTriggerKinds[] = {"ins", "upd", "pdel", "pupd", "key"};
-
 std::string qualifiedMessage(const std::string& owner, const std::string& name) { return owner + "." + name; }
 
 // A literal for RAISE: single quotes doubled.
@@ -199,27 +197,43 @@ std::vector<ConstraintDef> tableConstraints(sqlite3* db, const std::string& owne
 }
 
 void removeEnforcement(Session& s, const ConstraintDef& d) {
-  for (const char* k : kTriggerKinds) {
-    if (std::string(k) == "key") exec(s.db, "DROP INDEX IF EXISTS " + quoteName(enforcementName(d, k)));
-    else exec(s.db, "DROP TRIGGER IF EXISTS " + quoteName(enforcementName(d, k)));
-  }
+  exec(s.db, "DROP INDEX IF EXISTS " + quoteName(enforcementName(d, "key")));
+  dropEnforcementTriggers(s, d);
+  enforcementChanged(s);
 }
 
 void installEnforcement(Session& s, const ConstraintDef& d) {
   removeEnforcement(s, d);
+  if (!d.enabled || d.deferrable || (d.type != "P" && d.type != "U")) return;
+  bool uniqueIndex = false;
+  if (!d.indexName.empty())
+    uniqueIndex = scalar(s.db, "SELECT UNIQUENESS FROM cat_indexes WHERE OWNER = ? AND INDEX_NAME = ?",
+                         {d.owner, d.indexName})
+                      .value_or("") == "UNIQUE";
+  if (!uniqueIndex)
+    exec(s.db, "CREATE UNIQUE INDEX " + quoteName(enforcementName(d, "key")) + " ON " +
+                   storageOf(d.owner, d.table) + "(" + columnList(d.columns) + ")");
+}
+
+void createEnforcementTriggers(Session& s, const ConstraintDef& d, const std::string& onStorage) {
   if (!d.enabled) return;
   if (d.deferrable) {
-    installDeferrableEnforcement(s, d);
+    createDeferrableTriggers(s, d, onStorage);
     return;
   }
   std::string t = storageOf(d.owner, d.table);
   std::string who = qualifiedMessage(d.owner, d.name);
+  // "CREATE TRIGGER name ..." on `table`, made as a TEMP trigger when it
+  // stands on the table being built.
+  auto create = [&](const std::string& table, const std::string& sql) {
+    if (table == onStorage) exec(s.db, "CREATE TEMP " + sql.substr(std::string("CREATE ").size()));
+  };
   auto notNullTriggers = [&](const std::string& col, const char* insName, const char* updName) {
     std::string target = "(\"" + d.owner + "\".\"" + d.table + "\".\"" + col + "\")";
-    exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, insName)) + " BEFORE INSERT ON " + t +
+    create(t, "CREATE TRIGGER " + quoteName(enforcementName(d, insName)) + " BEFORE INSERT ON " + t +
                    " WHEN NEW." + quoteName(col) + " IS NULL BEGIN " +
                    raise("ORA-01400: cannot insert NULL into " + target) + "; END");
-    exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, updName)) + " BEFORE UPDATE OF " +
+    create(t, "CREATE TRIGGER " + quoteName(enforcementName(d, updName)) + " BEFORE UPDATE OF " +
                    quoteName(col) + " ON " + t + " WHEN NEW." + quoteName(col) + " IS NULL BEGIN " +
                    raise("ORA-01407: cannot update " + target + " to NULL") + "; END");
   };
@@ -237,12 +251,12 @@ void installEnforcement(Session& s, const ConstraintDef& d) {
     std::string body = raise("ORA-02290: check constraint (" + who + ") violated") + " FROM (SELECT " +
                        newRow(s.db, d.owner, d.table) + ") WHERE NOT (" + expr + ")";
     try {
-      exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "ins")) + " BEFORE INSERT ON " + t +
+      create(t, "CREATE TRIGGER " + quoteName(enforcementName(d, "ins")) + " BEFORE INSERT ON " + t +
                      " BEGIN " + body + "; END");
-      exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "upd")) + " BEFORE UPDATE ON " + t +
+      create(t, "CREATE TRIGGER " + quoteName(enforcementName(d, "upd")) + " BEFORE UPDATE ON " + t +
                      " BEGIN " + body + "; END");
     } catch (const OraError&) {
-      removeEnforcement(s, d);  // not evaluable here: stored, not enforced
+      dropEnforcementTriggers(s, d);  // not evaluable here: stored, not enforced
     }
     return;
   }
@@ -257,19 +271,11 @@ void installEnforcement(Session& s, const ConstraintDef& d) {
         updBody += raise("ORA-01407: cannot update " + target + " to NULL") + " WHERE NEW." + quoteName(col) +
                    " IS NULL; ";
       }
-      exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "ins")) + " BEFORE INSERT ON " + t + " BEGIN " +
+      create(t, "CREATE TRIGGER " + quoteName(enforcementName(d, "ins")) + " BEFORE INSERT ON " + t + " BEGIN " +
                      insBody + "END");
-      exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "upd")) + " BEFORE UPDATE OF " +
+      create(t, "CREATE TRIGGER " + quoteName(enforcementName(d, "upd")) + " BEFORE UPDATE OF " +
                      columnList(d.columns) + " ON " + t + " BEGIN " + updBody + "END");
     }
-    bool uniqueIndex = false;
-    if (!d.indexName.empty())
-      uniqueIndex = scalar(s.db, "SELECT UNIQUENESS FROM cat_indexes WHERE OWNER = ? AND INDEX_NAME = ?",
-                           {d.owner, d.indexName})
-                        .value_or("") == "UNIQUE";
-    if (!uniqueIndex)
-      exec(s.db, "CREATE UNIQUE INDEX " + quoteName(enforcementName(d, "key")) + " ON " + t + "(" +
-                     columnList(d.columns) + ")");
     return;
   }
   if (d.type == "R") {
@@ -281,32 +287,32 @@ void installEnforcement(Session& s, const ConstraintDef& d) {
     std::string found = raise("ORA-02292: integrity constraint (" + who + ") violated - child record found");
     std::string parentMissing = " WHEN " + allNotNull("NEW.", d.columns) + " AND NOT EXISTS (SELECT 1 FROM " + p +
                                 " WHERE " + matchList("", key->columns, "NEW.", d.columns) + ")";
-    exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "ins")) + " BEFORE INSERT ON " + t +
+    create(t, "CREATE TRIGGER " + quoteName(enforcementName(d, "ins")) + " BEFORE INSERT ON " + t +
                    parentMissing + " BEGIN " + missing + "; END");
-    exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "upd")) + " BEFORE UPDATE OF " + childCols +
+    create(t, "CREATE TRIGGER " + quoteName(enforcementName(d, "upd")) + " BEFORE UPDATE OF " + childCols +
                    " ON " + t + parentMissing + " BEGIN " + missing + "; END");
     bool selfRef = key->owner == d.owner && key->table == d.table;
     std::string children = "SELECT 1 FROM " + t + " c WHERE " + matchList("c.", d.columns, "OLD.", key->columns) +
                            (selfRef ? " AND c.rowid <> OLD.rowid" : "");
     if (d.deleteRule == "CASCADE") {
-      exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "pdel")) + " AFTER DELETE ON " + p +
+      create(p, "CREATE TRIGGER " + quoteName(enforcementName(d, "pdel")) + " AFTER DELETE ON " + p +
                      " BEGIN DELETE FROM " + t + " WHERE " + matchList("", d.columns, "OLD.", key->columns) +
                      "; END");
     } else if (d.deleteRule == "SET NULL") {
       std::string sets;
       for (size_t i = 0; i < d.columns.size(); ++i) sets += (i ? ", " : "") + quoteName(d.columns[i]) + " = NULL";
-      exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "pdel")) + " AFTER DELETE ON " + p +
+      create(p, "CREATE TRIGGER " + quoteName(enforcementName(d, "pdel")) + " AFTER DELETE ON " + p +
                      " BEGIN UPDATE " + t + " SET " + sets + " WHERE " +
                      matchList("", d.columns, "OLD.", key->columns) + "; END");
     } else {
-      exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "pdel")) + " BEFORE DELETE ON " + p +
+      create(p, "CREATE TRIGGER " + quoteName(enforcementName(d, "pdel")) + " BEFORE DELETE ON " + p +
                      " WHEN EXISTS (" + children + ") BEGIN " + found + "; END");
     }
     std::string changed;
     for (size_t i = 0; i < key->columns.size(); ++i)
       changed += (i ? " OR " : "") + std::string("OLD.") + quoteName(key->columns[i]) + " IS NOT NEW." +
                  quoteName(key->columns[i]);
-    exec(s.db, "CREATE TRIGGER " + quoteName(enforcementName(d, "pupd")) + " BEFORE UPDATE OF " +
+    create(p, "CREATE TRIGGER " + quoteName(enforcementName(d, "pupd")) + " BEFORE UPDATE OF " +
                    columnList(key->columns) + " ON " + p + " WHEN (" + changed + ") AND EXISTS (" + children +
                    ") BEGIN " + found + "; END");
   }

@@ -1127,12 +1127,8 @@ void truncateTable(Session& s, Cursor& c) {
              {owner, table}))
     throw OraError(2266, "unique/primary keys in table referenced by enabled foreign keys");
   // Rows go without row checks: a table's references to itself go with them.
-  auto own = tableConstraints(s.db, owner, table);
-  for (const auto& d : own)
-    if (d.type == "R") removeEnforcement(s, d);
+  forgetTableTriggers(s, storageName(owner, table));
   exec(s.db, "DELETE FROM " + quoteName(storageName(owner, table)));
-  for (const auto& d : own)
-    if (d.type == "R") installEnforcement(s, d);
 }
 
 }  // namespace ocisim::dict

@@ -7,9 +7,8 @@
 // its choices in cat_constraint_modes; both tables are emptied at COMMIT and
 // a rollback takes their rows away with the rest of the transaction.
 //
-// The triggers are named like the other enforcement objects
-// ("ocisim:OWNER.NAME:ins", ...), so removing a constraint's enforcement
-// removes these too.
+// The triggers are named and built like the other enforcement triggers
+// ("ocisim:OWNER.NAME:ins", ...), in each connection's TEMP schema.
 #include <map>
 
 #include "engine/dict.h"
@@ -94,7 +93,7 @@ std::optional<OraError> violationOf(Session& s, const ConstraintDef& d, bool par
 // row's change was among the causes.
 std::map<std::pair<std::string, std::string>, bool> noted(Session& s) {
   std::map<std::pair<std::string, std::string>, bool> out;
-  if (!scalar(s.db, "SELECT 1 FROM sqlite_master WHERE name = 'cat_deferred_checks'")) return out;
+  if (!schemaHas(s.db, "cat_deferred_checks")) return out;
   Query q(s.db, "SELECT OWNER, CONSTRAINT_NAME, max(PARENT_SIDE) FROM cat_deferred_checks"
                 " GROUP BY OWNER, CONSTRAINT_NAME");
   while (q.step()) out[{q.text(0), q.text(1)}] = q.integer(2) != 0;
@@ -105,12 +104,15 @@ std::map<std::pair<std::string, std::string>, bool> noted(Session& s) {
 
 void ensureConstraintStateTables(sqlite3* db) { exec(db, kStateTables); }
 
-void installDeferrableEnforcement(Session& s, const ConstraintDef& d) {
+void createDeferrableTriggers(Session& s, const ConstraintDef& d, const std::string& onStorage) {
   ensureConstraintStateTables(s.db);
   const std::string t = storageOf(d.owner, d.table);
   const std::string who = qualified(d);
+  // `event` ends with "ON table"; only the triggers on the table being built are made.
   auto trigger = [&](const char* kind, const std::string& event, const std::string& body) {
-    exec(s.db, "CREATE TRIGGER " + triggerName(d, kind) + " " + event + " BEGIN " + body + " END");
+    const std::string on = " ON " + onStorage;
+    if (event.size() < on.size() || event.compare(event.size() - on.size(), on.size(), on) != 0) return;
+    exec(s.db, "CREATE TEMP TRIGGER " + triggerName(d, kind) + " " + event + " BEGIN " + body + " END");
   };
   if (d.type == "C") {
     std::string from, cond;
@@ -138,7 +140,7 @@ void installDeferrableEnforcement(Session& s, const ConstraintDef& d) {
       trigger("ins", "AFTER INSERT ON " + t, violation(d, insError, from, cond, "NEW.rowid", false));
       trigger("upd", "AFTER UPDATE ON " + t, violation(d, updError, from, cond, "NEW.rowid", false));
     } catch (const OraError&) {
-      removeEnforcement(s, d);
+      dropEnforcementTriggers(s, d);
     }
     return;
   }
@@ -260,7 +262,7 @@ void checkDeferredConstraints(Session& s) {
     throw OraError(2091, std::string("transaction rolled back\n") + failure->what());
   }
   if (!pending.empty()) exec(s.db, "DELETE FROM cat_deferred_checks");
-  if (scalar(s.db, "SELECT 1 FROM sqlite_master WHERE name = 'cat_constraint_modes'") &&
+  if (schemaHas(s.db, "cat_constraint_modes") &&
       scalar(s.db, "SELECT 1 FROM cat_constraint_modes LIMIT 1"))
     exec(s.db, "DELETE FROM cat_constraint_modes");
 }

@@ -55,6 +55,9 @@ std::optional<std::string> scalar(sqlite3* db, const std::string& sql,
                                   const std::vector<std::string>& args = {});
 
 std::string now();  // the current date as dates are stored
+// Whether the main schema holds a table or view of this name; answered from
+// SQLite's parsed schema, without reading its schema table.
+bool schemaHas(sqlite3* db, const std::string& name);
 
 // ---- token cursor ---------------------------------------------------------
 
@@ -201,9 +204,28 @@ void addConstraint(Session& s, ConstraintDef def);
 void dropConstraint(Session& s, const std::string& owner, const std::string& name);
 void setConstraintEnabled(Session& s, const std::string& owner, const std::string& name,
                           bool enabled, bool validate = true);
-// SQLite triggers and hidden indexes that enforce one constraint.
+// What enforces one constraint: its hidden unique index, made here, and
+// its triggers, which each connection builds in its TEMP schema before it
+// writes a table (ensureEnforcement); installing and removing tell every
+// connection that the triggers it built may be stale.
 void installEnforcement(Session& s, const ConstraintDef& def);
 void removeEnforcement(Session& s, const ConstraintDef& def);
+// Makes the TEMP table that notes the triggers this connection has built;
+// called once a connection is open.
+void initEnforcement(Session& s);
+// Builds, where they are missing or stale, the triggers on the storage
+// tables a statement is about to write, and on the tables those triggers
+// write in turn.
+void ensureEnforcement(Session& s, const std::vector<std::string>& storages);
+// Enforcement of constraints has changed: every connection's triggers are stale.
+void enforcementChanged(Session& s);
+// The triggers of one constraint that stand on the storage table `onStorage`
+// (an SQL name), made in the TEMP schema; those on other tables are left.
+void createEnforcementTriggers(Session& s, const ConstraintDef& def, const std::string& onStorage);
+void dropEnforcementTriggers(Session& s, const ConstraintDef& def);
+// Drops this connection's triggers on one storage table; the next write
+// builds them again.
+void forgetTableTriggers(Session& s, const std::string& storage);
 // Re-installs enforcement of every enabled constraint of or on a table.
 void reinstallTableEnforcement(Session& s, const std::string& owner, const std::string& table);
 // Pieces of the SQL that enforces constraints: the name of one enforcement
@@ -218,7 +240,7 @@ std::string allNotNull(const std::string& prefix, const std::vector<std::string>
 // Deferrable constraints: enforcement that a transaction may put off to its
 // COMMIT (SET CONSTRAINTS), and the check made then.
 void ensureConstraintStateTables(sqlite3* db);
-void installDeferrableEnforcement(Session& s, const ConstraintDef& def);
+void createDeferrableTriggers(Session& s, const ConstraintDef& def, const std::string& onStorage);
 // SET CONSTRAINT[S] {ALL | name, ...} {IMMEDIATE | DEFERRED}.
 void setConstraintsMode(Session& s, Cursor& c);
 // Checks the constraints this transaction deferred; on a violation rolls

@@ -9,7 +9,7 @@
 #include <sqlite3.h>
 
 #include <map>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +33,8 @@ struct Token {
 std::vector<Token> tokenize(const std::string& sql);
 
 // One logged-on session: its SQLite connection, user and session settings.
+struct EnforcementCache;  // the constraint triggers a connection has built
+
 struct Session {
   sqlite3* db = nullptr;
   std::string dataDir;
@@ -46,6 +48,7 @@ struct Session {
   std::vector<std::string> outputLines;
   size_t outputRead = 0;
   std::string outputPending;
+  std::shared_ptr<EnforcementCache> enforcement;
 };
 
 // Tables every database holds beside the catalog (created by createDatabase):

@@ -19,6 +19,7 @@
 #include <set>
 #include <tuple>
 
+#include "engine/dict.h"
 #include "engine/plsql_values.h"
 
 namespace ocisim {
@@ -1203,6 +1204,7 @@ class Interpreter {
     for (auto& lob : dirty_) {
       if (!lob->dirty) continue;
       std::string sql = "UPDATE " + quoteIdent(lob->storage) + " SET " + quoteIdent(lob->column) + " = ?1 WHERE rowid = ?2";
+      dict::ensureEnforcement(s_, {lob->storage});
       sqlite3_stmt* st = nullptr;
       int rc = sqlite3_prepare_v2(s_.db, sql.c_str(), -1, &st, nullptr);
       if (rc == SQLITE_OK) {

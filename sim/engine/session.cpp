@@ -3,6 +3,7 @@
 // anonymous blocks, and the select/DML path over translated SQLite.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -354,6 +355,7 @@ class StatementImpl : public Statement {
   Route route_ = Route::Sql;
   sqlite3_stmt* st_ = nullptr;
   std::vector<std::string> binds_;
+  std::vector<std::string> writes_;  // the storage tables a DML statement writes
   std::vector<Value> values_;
   std::vector<char> isTable_;                    // blocks: placeholders bound as PL/SQL tables
   std::vector<std::vector<Value>> tables_;
@@ -369,12 +371,26 @@ class StatementImpl : public Statement {
   bool executed_ = false;  // a select has been executed at least once
 };
 
+// Notes the user tables a statement being prepared writes: their names are
+// OWNER.TABLE, the catalog's own have no dot.
+int noteWrite(void* writes, int action, const char* table, const char*, const char* database, const char*) {
+  if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && table && database &&
+      std::strcmp(database, "main") == 0 && std::strchr(table, '.')) {
+    auto& list = *static_cast<std::vector<std::string>*>(writes);
+    if (std::find(list.begin(), list.end(), table) == list.end()) list.emplace_back(table);
+  }
+  return SQLITE_OK;
+}
+
 void StatementImpl::compile() {
   Translation t = translateStatement(s_, tokens_, sql_);
   binds_ = t.bindNames;
   values_.assign(binds_.size(), Value::null());
+  writes_.clear();
+  if (kind_ != StatementKind::Select) sqlite3_set_authorizer(s_.db, noteWrite, &writes_);
   int rc = sqlite3_prepare_v3(s_.db, t.sql.c_str(), static_cast<int>(t.sql.size()), SQLITE_PREPARE_PERSISTENT,
                               &st_, nullptr);
+  sqlite3_set_authorizer(s_.db, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = sqlite3_errmsg(s_.db);
     sqlite3_finalize(st_);
@@ -506,6 +522,8 @@ void StatementImpl::execute() {
     }
     case Route::Sql: break;
   }
+  // Before the statement's savepoint: a failed statement keeps the triggers it built.
+  if (kind_ != StatementKind::Select) dict::ensureEnforcement(s_, writes_);
   bindAll();
   if (kind_ == StatementKind::Select) {
     int rc = sqlite3_step(st_);
@@ -699,6 +717,11 @@ class ConnectionImpl : public Connection {
     configureStorage(s_.db);
     registerFunctions(s_.db, &s_);
     ensureCatalogIndexes(s_.db);
+    try {
+      dict::initEnforcement(s_);
+    } catch (const OraError&) {
+      // A database that cannot be read or written says so at logon or at its first statement.
+    }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(s_.db, "SELECT value FROM ocisim_meta WHERE key = 'banner'", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW) {

@@ -300,6 +300,82 @@ TEST_F(EnforcementTest, KeysThatOthersReferenceNeedCascade) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM USER_OBJECTS WHERE OBJECT_NAME IN ('DEPT', 'DEPT_PK', 'DEPT_CODE_UK')"), "0");
 }
 
+// Each connection builds the triggers that guard a table when it first
+// writes it; what another connection changes since reaches it all the same.
+class SecondConnectionTest : public EnforcementTest {
+ protected:
+  void SetUp() override {
+    EnforcementTest::SetUp();
+    exec("COMMIT");
+    other_ = attachIn(dir_, "testdb");
+    std::string warning;
+    other_->logon("SCOTT", "Tiger", &warning);
+  }
+  void TearDown() override {
+    other_.reset();
+    EnforcementTest::TearDown();
+  }
+  // The ORA number a statement of the second connection fails with, 0 if none.
+  int otherError(const std::string& sql) {
+    try {
+      auto st = other_->prepare(sql);
+      st->execute();
+      other_->commit();
+    } catch (const OraError& e) {
+      return e.code();
+    }
+    return 0;
+  }
+  std::unique_ptr<Connection> other_;
+};
+
+TEST_F(SecondConnectionTest, ConstraintsChangedElsewhereApplyToTheNextWrite) {
+  ASSERT_EQ(otherError("INSERT INTO emp VALUES (3, 10, NULL, 1)"), 0);  // its triggers for EMP are built
+  exec("ALTER TABLE emp ADD CONSTRAINT emp_sal_max CHECK (sal < 1000)");
+  EXPECT_EQ(otherError("INSERT INTO emp VALUES (4, 10, NULL, 5000)"), 2290);
+  exec("ALTER TABLE emp DISABLE CONSTRAINT emp_dept_fk");
+  EXPECT_EQ(otherError("INSERT INTO emp VALUES (5, 99, NULL, 1)"), 0);
+  exec("ALTER TABLE emp DROP CONSTRAINT emp_sal_max");
+  EXPECT_EQ(otherError("INSERT INTO emp VALUES (6, 10, NULL, 5000)"), 0);
+  exec("DELETE FROM emp WHERE dept_id = 99");
+  exec("COMMIT");
+  exec("ALTER TABLE emp ENABLE CONSTRAINT emp_dept_fk");
+  EXPECT_EQ(otherError("INSERT INTO emp VALUES (7, 99, NULL, 1)"), 2291);
+  EXPECT_EQ(otherError("DELETE FROM dept"), 2292);
+}
+
+TEST_F(SecondConnectionTest, ACascadeReachesTablesTheConnectionNeverWrote) {
+  exec("CREATE TABLE g (id NUMBER PRIMARY KEY)");
+  exec("CREATE TABLE c (id NUMBER PRIMARY KEY, g_id NUMBER REFERENCES g ON DELETE CASCADE)");
+  exec("CREATE TABLE gc (c_id NUMBER CONSTRAINT gc_c_fk REFERENCES c)");
+  exec("INSERT INTO g VALUES (1)");
+  exec("INSERT INTO c VALUES (1, 1)");
+  exec("INSERT INTO gc VALUES (1)");
+  exec("COMMIT");
+  // The second connection deletes from G only: C's rows go with it, and
+  // GC's row still holds on to C's.
+  EXPECT_EQ(otherError("DELETE FROM g"), 2292);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM c"), "1");
+}
+
+TEST_F(EnforcementTest, TablesWrittenLongAgoAndRolledBackWritesStayGuarded) {
+  // A rolled-back transaction takes the triggers it built away with it.
+  exec("COMMIT");
+  exec("INSERT INTO emp VALUES (3, 10, NULL, 1)");
+  exec("ROLLBACK");
+  expectError("INSERT INTO emp VALUES (3, 10, NULL, -1)", 2290);
+  // Writing many other tables lets the first one's triggers go; they come back.
+  for (int i = 0; i < 40; ++i) {
+    const std::string t = "t" + std::to_string(i);
+    exec("CREATE TABLE " + t + " (id NUMBER PRIMARY KEY, v NUMBER CHECK (v > 0))");
+    exec("INSERT INTO " + t + " VALUES (1, 1)");
+  }
+  expectError("INSERT INTO emp VALUES (4, 10, NULL, -1)", 2290);
+  expectError("INSERT INTO t0 VALUES (2, 0)", 2290);
+  expectError("INSERT INTO t39 VALUES (1, 5)", 1);
+  expectError("DELETE FROM dept", 2292);
+}
+
 TEST_F(DictTableTest, KeysMatchTheReferencedColumnsAndUseAnExistingIndex) {
   exec("CREATE TABLE p (a NUMBER, b NUMBER)");
   exec("CREATE UNIQUE INDEX p_ab ON p (a, b)");
