@@ -270,9 +270,11 @@ void makePartitionsOf(Session& s, const std::string& owner, const std::string& t
 
 void makeIntervalPartitions(Session& s) {
   std::map<std::pair<std::string, std::string>, std::set<std::string>> keys;
-  {
+  try {
     Query q(s.db, "SELECT DISTINCT OWNER, TABLE_NAME, KEY_VALUE FROM cat_interval_rows");
     while (q.step()) keys[{q.text(0), q.text(1)}].insert(q.text(2));
+  } catch (const OraError&) {
+    return;  // a database file made before the table, that could not be given it
   }
   if (keys.empty()) return;
   exec(s.db, "DELETE FROM cat_interval_rows");
