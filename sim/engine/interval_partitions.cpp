@@ -14,78 +14,38 @@
 #include <regex>
 #include <set>
 
+#include "engine/core.h"
 #include "engine/internal.h"
+#include "engine/modern_types.h"
 #include "engine/table_kinds.h"
 
 namespace ocisim::dict {
 
 namespace {
 
-// A DATE as the engine stores it ("YYYY-MM-DD HH:MM:SS", years before
-// Christ with a minus sign).
-struct Date {
-  long long year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-};
-
-std::optional<Date> parseDate(const std::string& text) {
-  Date d;
-  if (std::sscanf(text.c_str(), "%lld-%lld-%lld %lld:%lld:%lld", &d.year, &d.month, &d.day, &d.hour, &d.minute,
-                  &d.second) < 3)
-    return std::nullopt;
+std::optional<DateTime> parseDate(const std::string& text) {
+  DateTime d;
+  if (!parseStoredDate(text, d)) return std::nullopt;
   return d;
 }
 
-// Days from 1970-01-01 in the proleptic Gregorian calendar.
-long long daysFromCivil(long long y, long long m, long long d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const long long yoe = y - era * 400;
-  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-Date civilFromDays(long long z) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  Date d;
-  d.day = doy - (153 * mp + 2) / 5 + 1;
-  d.month = mp + (mp < 10 ? 3 : -9);
-  d.year = yoe + era * 400 + (d.month <= 2);
-  return d;
-}
-
-long long secondsOf(const Date& d) {
+long long secondsOf(const DateTime& d) {
   return daysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
 }
 
-Date dateOfSeconds(long long s) {
-  const long long days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
-  Date d = civilFromDays(days);
-  long long rest = s - days * 86400;
-  d.hour = rest / 3600;
-  d.minute = rest % 3600 / 60;
-  d.second = rest % 60;
+DateTime addMonths(DateTime d, long long months) {
+  const long long total = static_cast<long long>(d.year) * 12 + (d.month - 1) + months;
+  const long long year = total >= 0 ? total / 12 : -((-total + 11) / 12);
+  d.year = static_cast<int>(year);
+  d.month = static_cast<int>(total - year * 12 + 1);
   return d;
 }
 
-Date addMonths(Date d, long long months) {
-  const long long total = d.year * 12 + (d.month - 1) + months;
-  d.year = total >= 0 ? total / 12 : -((-total + 11) / 12);
-  d.month = total - d.year * 12 + 1;
-  return d;
-}
-
-// How Oracle shows a DATE bound in HIGH_VALUE.
-std::string dateBound(const Date& d) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%c%04lld-%02lld-%02lld %02lld:%02lld:%02lld", d.year < 0 ? '-' : ' ',
-                d.year < 0 ? -d.year : d.year, d.month, d.day, d.hour, d.minute, d.second);
-  return "TO_DATE('" + std::string(text) + "', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')";
+// How Oracle shows a DATE bound in HIGH_VALUE: the year's sign a blank or
+// a minus.
+std::string dateBound(const DateTime& d) {
+  const std::string stored = storedDate(d);
+  return "TO_DATE('" + (d.year < 0 ? stored : " " + stored) + "', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')";
 }
 
 std::string numberText(long double v) {
@@ -146,14 +106,14 @@ std::optional<Bound> boundFor(const Step& step, const std::string& transition, c
   if (step.kind == Step::Kind::Seconds) {
     const long long from = secondsOf(*t);
     const long long steps = static_cast<long long>(std::floor((secondsOf(*k) - from) / step.size)) + 1;
-    const long long at = from + static_cast<long long>(steps * step.size);
-    return Bound{static_cast<long double>(at), dateBound(dateOfSeconds(at))};
+    const long long by = static_cast<long long>(steps * step.size);
+    return Bound{static_cast<long double>(from + by), dateBound(addSeconds(*t, by))};
   }
   const long long months = static_cast<long long>(step.size);
-  long long steps = std::max(1LL, ((k->year * 12 + k->month) - (t->year * 12 + t->month)) / months);
+  long long steps = std::max(1LL, ((k->year * 12LL + k->month) - (t->year * 12LL + t->month)) / months);
   while (steps > 1 && secondsOf(addMonths(*t, (steps - 1) * months)) > secondsOf(*k)) --steps;
   while (secondsOf(addMonths(*t, steps * months)) <= secondsOf(*k)) ++steps;
-  const Date at = addMonths(*t, steps * months);
+  const DateTime at = addMonths(*t, steps * months);
   return Bound{static_cast<long double>(secondsOf(at)), dateBound(at)};
 }
 

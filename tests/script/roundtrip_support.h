@@ -34,6 +34,19 @@ inline void Exec(TOracleSession& s, const std::string& sql) {
   }
 }
 
+// A sequence's next value as "NAME=n", or the error it gives as
+// "NAME: ORA-nnnnn", with a line break.
+inline std::string NextValueOf(TOracleSession& s, const std::string& sequence) {
+  TOracleQuery q(&s);
+  q.SetSQLText("SELECT " + sequence + ".NEXTVAL FROM DUAL");
+  try {
+    q.Execute();
+    return sequence + "=" + q.FieldAsText(0) + "\n";
+  } catch (const std::exception& e) {
+    return sequence + ": " + std::string(e.what()).substr(0, 9) + "\n";
+  }
+}
+
 // Every row of a query as one text: each value as stored (LOBs whole,
 // binary values as bytes), nulls marked.
 inline std::string Dump(TOracleSession& s, const std::string& sql) {
@@ -63,6 +76,91 @@ inline std::string Dump(TOracleSession& s, const std::string& sql) {
 // Features the common queries do not read (constraint states, identity
 // options, partitions, ...) are compared this way.
 using ExtraParts = std::map<std::string, std::string>;
+
+// The parts of several groups together.
+inline ExtraParts Union(std::initializer_list<ExtraParts> groups) {
+  ExtraParts all;
+  for (const auto& g : groups) all.insert(g.begin(), g.end());
+  return all;
+}
+
+// Partitioned tables and indexes, their partitions and keys.  The
+// partitions an interval-partitioned table made for its rows are named by
+// the server, and made anew by the reloaded rows.
+inline ExtraParts PartitioningParts() {
+  return {
+      {"partitioned tables",
+       "SELECT TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, DEF_SUBPARTITION_COUNT,"
+       " PARTITIONING_KEY_COUNT, SUBPARTITIONING_KEY_COUNT, DEF_TABLESPACE_NAME, DEF_PCT_FREE, \"INTERVAL\""
+       " FROM USER_PART_TABLES ORDER BY 1"},
+      {"partitions",
+       "SELECT TABLE_NAME, CASE WHEN \"INTERVAL\" = 'YES' THEN 'system-named' ELSE PARTITION_NAME END,"
+       " PARTITION_POSITION, HIGH_VALUE, \"INTERVAL\", COMPOSITE, SUBPARTITION_COUNT, TABLESPACE_NAME, PCT_FREE,"
+       " INI_TRANS, INITIAL_EXTENT, NEXT_EXTENT FROM USER_TAB_PARTITIONS ORDER BY 1, 3"},
+      {"subpartitions",
+       "SELECT TABLE_NAME, PARTITION_NAME, SUBPARTITION_NAME, SUBPARTITION_POSITION, HIGH_VALUE, TABLESPACE_NAME"
+       " FROM USER_TAB_SUBPARTITIONS ORDER BY 1, 2, 4"},
+      {"subpartition templates",
+       "SELECT TABLE_NAME, SUBPARTITION_NAME, SUBPARTITION_POSITION, TABLESPACE_NAME, HIGH_BOUND"
+       " FROM USER_SUBPARTITION_TEMPLATES ORDER BY 1, 3"},
+      {"partition keys",
+       "SELECT NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM USER_PART_KEY_COLUMNS ORDER BY 1, 2, 4"},
+      {"subpartition keys",
+       "SELECT NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM USER_SUBPART_KEY_COLUMNS ORDER BY 1, 2, 4"},
+      {"partitioned indexes",
+       "SELECT INDEX_NAME, TABLE_NAME, LOCALITY, ALIGNMENT, PARTITIONING_TYPE, PARTITION_COUNT FROM USER_PART_INDEXES"
+       " ORDER BY 1"},
+      {"index partitions",
+       "SELECT INDEX_NAME, CASE WHEN \"INTERVAL\" = 'YES' THEN 'system-named' ELSE PARTITION_NAME END,"
+       " PARTITION_POSITION, HIGH_VALUE, \"INTERVAL\", TABLESPACE_NAME FROM USER_IND_PARTITIONS ORDER BY 1, 3"},
+  };
+}
+
+// Constraints with their states and columns, indexes with their kinds,
+// columns and expressions; names Oracle made up compared as such.
+inline ExtraParts ConstraintIndexParts() {
+  return {
+      {"constraint states",
+       "SELECT CASE WHEN GENERATED = 'GENERATED NAME' THEN 'system-named' ELSE CONSTRAINT_NAME END, CONSTRAINT_TYPE,"
+       " TABLE_NAME, SEARCH_CONDITION, DELETE_RULE, STATUS, VALIDATED, \"DEFERRABLE\", DEFERRED, RELY, GENERATED"
+       " FROM USER_CONSTRAINTS ORDER BY 3, 2, 1, 4, 6, 7"},
+      {"constraint columns",
+       "SELECT CASE WHEN K.GENERATED = 'GENERATED NAME' THEN 'system-named' ELSE K.CONSTRAINT_NAME END, "
+       "K.CONSTRAINT_TYPE, K.STATUS, C.TABLE_NAME, C.COLUMN_NAME, C.POSITION FROM USER_CONS_COLUMNS C, "
+       "USER_CONSTRAINTS K WHERE C.CONSTRAINT_NAME = K.CONSTRAINT_NAME ORDER BY 4, 2, 1, 3, 5, 6"},
+      {"index kinds",
+       "SELECT CASE WHEN GENERATED = 'Y' THEN 'system-named' ELSE INDEX_NAME END, TABLE_NAME, INDEX_TYPE, "
+       "UNIQUENESS, COMPRESSION, PREFIX_LENGTH, PARTITIONED FROM USER_INDEXES ORDER BY 2, 1, 3, 4"},
+      {"index columns",
+       "SELECT I.INDEX_NAME, C.COLUMN_POSITION, CASE WHEN C.COLUMN_NAME LIKE 'SYS\\_NC%' ESCAPE '\\' THEN "
+       "'hidden' ELSE C.COLUMN_NAME END, C.DESCEND FROM USER_IND_COLUMNS C, USER_INDEXES I WHERE "
+       "C.INDEX_NAME = I.INDEX_NAME AND I.GENERATED = 'N' ORDER BY 1, 2"},
+      {"index expressions",
+       "SELECT INDEX_NAME, COLUMN_POSITION, COLUMN_EXPRESSION FROM USER_IND_EXPRESSIONS ORDER BY 1, 2"},
+  };
+}
+
+// Views with their restrictions, states, comments and what they use;
+// triggers with their states, columns and order.
+inline ExtraParts ViewTriggerParts() {
+  return {
+      {"view constraints",
+       "SELECT TABLE_NAME, CONSTRAINT_TYPE, STATUS, CASE WHEN GENERATED = 'USER NAME' THEN CONSTRAINT_NAME ELSE "
+       "'system-named' END FROM USER_CONSTRAINTS WHERE CONSTRAINT_TYPE IN ('O', 'V') ORDER BY 1"},
+      {"view read only", "SELECT VIEW_NAME, READ_ONLY FROM USER_VIEWS ORDER BY 1"},
+      {"view status", "SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = 'VIEW' ORDER BY 1"},
+      {"view comments",
+       "SELECT TABLE_NAME, TABLE_TYPE, COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_TYPE = 'VIEW' ORDER BY 1"},
+      {"view dependencies",
+       "SELECT NAME, REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE TYPE = 'VIEW' ORDER BY 1, 2"},
+      {"trigger details",
+       "SELECT TRIGGER_NAME, STATUS, BASE_OBJECT_TYPE, TABLE_OWNER, ACTION_TYPE, REFERENCING_NAMES FROM "
+       "USER_TRIGGERS ORDER BY 1"},
+      {"trigger columns", "SELECT TRIGGER_NAME, COLUMN_NAME, COLUMN_LIST FROM USER_TRIGGER_COLS ORDER BY 1, 2"},
+      {"trigger ordering",
+       "SELECT TRIGGER_NAME, REFERENCED_TRIGGER_NAME, ORDERING_TYPE FROM USER_TRIGGER_ORDERING ORDER BY 1"},
+  };
+}
 
 // The dictionary and the rows of the user's schema, one text per part.
 inline std::map<std::string, std::string> Snapshot(TOracleSession& s, const ExtraParts& extra = {}) {

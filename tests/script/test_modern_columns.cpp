@@ -76,16 +76,8 @@ std::string NextValues(TOracleSession& s) {
   Exec(s, "INSERT INTO TICKETS (ID, NAME) VALUES (NULL, 'd')");
   out += Dump(s, "SELECT ID, REF, QTY, TOTAL, LABEL FROM ORDERS ORDER BY ID");
   out += Dump(s, "SELECT ID, NAME FROM TICKETS ORDER BY ID");
-  for (const char* seq : {"ORDER_SEQ", "FULL_ASC", "FULL_DESC", "ROUND_ASC", "ROUND_DESC", "HALF_WAY"}) {
-    TOracleQuery q(&s);
-    q.SetSQLText(std::string("SELECT ") + seq + ".NEXTVAL FROM DUAL");
-    try {
-      q.Execute();
-      out += std::string(seq) + "=" + q.FieldAsText(0) + "\n";
-    } catch (const std::exception& e) {
-      out += std::string(seq) + ": " + std::string(e.what()).substr(0, 9) + "\n";
-    }
-  }
+  for (const char* seq : {"ORDER_SEQ", "FULL_ASC", "FULL_DESC", "ROUND_ASC", "ROUND_DESC", "HALF_WAY"})
+    out += writers_test::NextValueOf(s, seq);
   return out;
 }
 

@@ -55,31 +55,9 @@ INSERT INTO logs VALUES (150, 7);
 )SQL";
 
 ExtraParts TableKindParts() {
-  return {
-      {"table kinds", "SELECT TABLE_NAME, TEMPORARY, DURATION, PARTITIONED, IOT_TYPE FROM USER_TABLES ORDER BY 1"},
-      {"partitioned tables",
-       "SELECT TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, DEF_SUBPARTITION_COUNT,"
-       " PARTITIONING_KEY_COUNT, SUBPARTITIONING_KEY_COUNT, DEF_TABLESPACE_NAME, DEF_PCT_FREE, \"INTERVAL\""
-       " FROM USER_PART_TABLES ORDER BY 1"},
-      {"partitions",
-       "SELECT TABLE_NAME, PARTITION_NAME, PARTITION_POSITION, HIGH_VALUE, COMPOSITE, SUBPARTITION_COUNT,"
-       " TABLESPACE_NAME, PCT_FREE, INI_TRANS, INITIAL_EXTENT, NEXT_EXTENT FROM USER_TAB_PARTITIONS ORDER BY 1, 3"},
-      {"subpartitions",
-       "SELECT TABLE_NAME, PARTITION_NAME, SUBPARTITION_NAME, SUBPARTITION_POSITION, HIGH_VALUE, TABLESPACE_NAME"
-       " FROM USER_TAB_SUBPARTITIONS ORDER BY 1, 2, 4"},
-      {"subpartition templates",
-       "SELECT TABLE_NAME, SUBPARTITION_NAME, SUBPARTITION_POSITION, TABLESPACE_NAME, HIGH_BOUND"
-       " FROM USER_SUBPARTITION_TEMPLATES ORDER BY 1, 3"},
-      {"partition keys", "SELECT NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM USER_PART_KEY_COLUMNS ORDER BY 1, 2, 4"},
-      {"subpartition keys",
-       "SELECT NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM USER_SUBPART_KEY_COLUMNS ORDER BY 1, 2, 4"},
-      {"partitioned indexes",
-       "SELECT INDEX_NAME, TABLE_NAME, LOCALITY, ALIGNMENT, PARTITIONING_TYPE, PARTITION_COUNT FROM USER_PART_INDEXES"
-       " ORDER BY 1"},
-      {"index partitions",
-       "SELECT INDEX_NAME, PARTITION_NAME, PARTITION_POSITION, HIGH_VALUE, TABLESPACE_NAME FROM USER_IND_PARTITIONS"
-       " ORDER BY 1, 3"},
-  };
+  return writers_test::Union(
+      {writers_test::PartitioningParts(),
+       {{"table kinds", "SELECT TABLE_NAME, TEMPORARY, DURATION, PARTITIONED, IOT_TYPE FROM USER_TABLES ORDER BY 1"}}});
 }
 
 TEST(ModernTableKinds, TemporaryAndPartitionedTablesRoundTrip) {
@@ -163,11 +141,7 @@ TEST(ModernTableKinds, IntervalPartitionsComeBackWithTheirRows) {
             "");
   const std::string script = writers_test::ExpectRoundTrip(
       db, "modern_interval_rows", writers_test::TickAllButDrops,
-      {{"partitions", "SELECT TABLE_NAME, CASE WHEN \"INTERVAL\" = 'YES' THEN 'system-named' ELSE PARTITION_NAME END,"
-                      " PARTITION_POSITION, HIGH_VALUE, \"INTERVAL\" FROM USER_TAB_PARTITIONS ORDER BY 1, 3"},
-       {"index partitions",
-        "SELECT INDEX_NAME, CASE WHEN \"INTERVAL\" = 'YES' THEN 'system-named' ELSE PARTITION_NAME END,"
-        " PARTITION_POSITION, HIGH_VALUE, \"INTERVAL\" FROM USER_IND_PARTITIONS ORDER BY 1, 3"}});
+      writers_test::PartitioningParts());
   EXPECT_EQ(script.find("SYS_P"), std::string::npos) << script;
 }
 

@@ -26,99 +26,46 @@ std::string Script(const char* file) { return (kScripts / file).string(); }
 // the grants after the rows: the script names them without writing them.
 const writers_test::HandMade kHandMade = {{Script("today_types.sql")}, {Script("today_extras.sql")}};
 
-// Names the server makes up are compared as such.
-const std::string kConstraintName =
-    "CASE WHEN GENERATED = 'GENERATED NAME' THEN 'system-named' ELSE CONSTRAINT_NAME END";
-const std::string kIndexName = "CASE WHEN GENERATED = 'Y' THEN 'system-named' ELSE INDEX_NAME END";
-
 // Every dictionary column the schema's features live in.
-const writers_test::ExtraParts kParts = {
-    {"all columns",
-     "SELECT TABLE_NAME, CASE WHEN COLUMN_NAME LIKE 'SYS\\_NC%' ESCAPE '\\' THEN 'hidden' ELSE COLUMN_NAME END, "
-     "COLUMN_ID, HIDDEN_COLUMN, VIRTUAL_COLUMN, IDENTITY_COLUMN, DEFAULT_ON_NULL, USER_GENERATED, DATA_DEFAULT, "
-     "NULLABLE, CHAR_LENGTH, CHAR_USED FROM USER_TAB_COLS ORDER BY TABLE_NAME, INTERNAL_COLUMN_ID"},
-    {"identity columns",
-     "SELECT TABLE_NAME, COLUMN_NAME, GENERATION_TYPE, SUBSTR(IDENTITY_OPTIONS, INSTR(IDENTITY_OPTIONS, "
-     "'INCREMENT BY')) FROM USER_TAB_IDENTITY_COLS ORDER BY 1, 2"},
-    {"identity sequences",
-     "SELECT i.TABLE_NAME, s.MIN_VALUE, s.MAX_VALUE, s.INCREMENT_BY, s.CYCLE_FLAG, s.CACHE_SIZE "
-     "FROM USER_TAB_IDENTITY_COLS i, USER_SEQUENCES s WHERE s.SEQUENCE_NAME = i.SEQUENCE_NAME ORDER BY 1"},
-    {"sequences",
-     "SELECT SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, LAST_NUMBER "
-     "FROM USER_SEQUENCES WHERE SEQUENCE_NAME NOT LIKE 'ISEQ%' ORDER BY 1"},
-    {"invisible values", "SELECT VESSEL_ID, INSURER FROM FERRY_VESSELS ORDER BY 1"},
-    {"constraint states",
-     "SELECT " + kConstraintName + ", CONSTRAINT_TYPE, TABLE_NAME, SEARCH_CONDITION, DELETE_RULE, STATUS, "
-     "VALIDATED, \"DEFERRABLE\", DEFERRED, RELY, GENERATED FROM USER_CONSTRAINTS ORDER BY 3, 2, 1, 4, 6, 7"},
-    {"constraint columns",
-     "SELECT CASE WHEN K.GENERATED = 'GENERATED NAME' THEN 'system-named' ELSE K.CONSTRAINT_NAME END, "
-     "K.CONSTRAINT_TYPE, K.STATUS, C.TABLE_NAME, C.COLUMN_NAME, C.POSITION FROM USER_CONS_COLUMNS C, "
-     "USER_CONSTRAINTS K WHERE C.CONSTRAINT_NAME = K.CONSTRAINT_NAME ORDER BY 4, 2, 1, 3, 5, 6"},
-    {"index kinds",
-     "SELECT " + kIndexName + ", TABLE_NAME, INDEX_TYPE, UNIQUENESS, COMPRESSION, PREFIX_LENGTH, PARTITIONED "
-     "FROM USER_INDEXES ORDER BY 2, 1, 3, 4"},
-    {"index columns",
-     "SELECT I.INDEX_NAME, C.COLUMN_POSITION, CASE WHEN C.COLUMN_NAME LIKE 'SYS\\_NC%' ESCAPE '\\' THEN "
-     "'hidden' ELSE C.COLUMN_NAME END, C.DESCEND FROM USER_IND_COLUMNS C, USER_INDEXES I WHERE "
-     "C.INDEX_NAME = I.INDEX_NAME AND I.GENERATED = 'N' ORDER BY 1, 2"},
-    {"index expressions",
-     "SELECT INDEX_NAME, COLUMN_POSITION, COLUMN_EXPRESSION FROM USER_IND_EXPRESSIONS ORDER BY 1, 2"},
-    {"index-organized rows",
-     "SELECT TABLE_NAME, INDEX_TYPE, PCT_THRESHOLD, INCLUDE_COLUMN FROM USER_INDEXES WHERE INDEX_TYPE = 'IOT - TOP' "
-     "ORDER BY 1"},
-    {"table kinds",
-     "SELECT TABLE_NAME, TEMPORARY, DURATION, PARTITIONED, IOT_TYPE, IOT_NAME, PCT_FREE FROM USER_TABLES "
-     "ORDER BY 1"},
-    {"partitioned tables",
-     "SELECT TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, DEF_SUBPARTITION_COUNT,"
-     " PARTITIONING_KEY_COUNT, SUBPARTITIONING_KEY_COUNT, DEF_TABLESPACE_NAME, DEF_PCT_FREE, \"INTERVAL\""
-     " FROM USER_PART_TABLES ORDER BY 1"},
-    // The partitions an interval-partitioned table made for its rows are
-    // named by the server, and made anew by the reloaded rows.
-    {"partitions",
-     "SELECT TABLE_NAME, CASE WHEN \"INTERVAL\" = 'YES' THEN 'system-named' ELSE PARTITION_NAME END,"
-     " PARTITION_POSITION, HIGH_VALUE, \"INTERVAL\", COMPOSITE, SUBPARTITION_COUNT, TABLESPACE_NAME, PCT_FREE,"
-     " INI_TRANS, INITIAL_EXTENT, NEXT_EXTENT FROM USER_TAB_PARTITIONS ORDER BY 1, 3"},
-    {"subpartitions",
-     "SELECT TABLE_NAME, PARTITION_NAME, SUBPARTITION_NAME, SUBPARTITION_POSITION, HIGH_VALUE, TABLESPACE_NAME"
-     " FROM USER_TAB_SUBPARTITIONS ORDER BY 1, 2, 4"},
-    {"subpartition templates",
-     "SELECT TABLE_NAME, SUBPARTITION_NAME, SUBPARTITION_POSITION, TABLESPACE_NAME, HIGH_BOUND"
-     " FROM USER_SUBPARTITION_TEMPLATES ORDER BY 1, 3"},
-    {"partition keys",
-     "SELECT NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM USER_PART_KEY_COLUMNS ORDER BY 1, 2, 4"},
-    {"subpartition keys",
-     "SELECT NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM USER_SUBPART_KEY_COLUMNS ORDER BY 1, 2, 4"},
-    {"partitioned indexes",
-     "SELECT INDEX_NAME, TABLE_NAME, LOCALITY, ALIGNMENT, PARTITIONING_TYPE, PARTITION_COUNT FROM USER_PART_INDEXES"
-     " ORDER BY 1"},
-    {"index partitions",
-     "SELECT INDEX_NAME, CASE WHEN \"INTERVAL\" = 'YES' THEN 'system-named' ELSE PARTITION_NAME END,"
-     " PARTITION_POSITION, HIGH_VALUE, \"INTERVAL\", TABLESPACE_NAME FROM USER_IND_PARTITIONS ORDER BY 1, 3"},
-    {"view read only", "SELECT VIEW_NAME, READ_ONLY FROM USER_VIEWS ORDER BY 1"},
-    {"view comments",
-     "SELECT TABLE_NAME, TABLE_TYPE, COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_TYPE = 'VIEW' ORDER BY 1"},
-    {"view dependencies",
-     "SELECT NAME, REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE TYPE = 'VIEW' ORDER BY 1, 2"},
-    {"object states",
-     "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE IN ('VIEW', 'FUNCTION', "
-     "'PACKAGE', 'PACKAGE BODY', 'TRIGGER') OR (OBJECT_TYPE = 'SEQUENCE' AND OBJECT_NAME NOT LIKE 'ISEQ%') "
-     "ORDER BY 1, 2"},
-    {"trigger details",
-     "SELECT TRIGGER_NAME, STATUS, BASE_OBJECT_TYPE, TABLE_OWNER, ACTION_TYPE, REFERENCING_NAMES FROM USER_TRIGGERS "
-     "ORDER BY 1"},
-    {"trigger columns", "SELECT TRIGGER_NAME, COLUMN_NAME, COLUMN_LIST FROM USER_TRIGGER_COLS ORDER BY 1, 2"},
-    {"trigger ordering",
-     "SELECT TRIGGER_NAME, REFERENCED_TRIGGER_NAME, ORDERING_TYPE FROM USER_TRIGGER_ORDERING ORDER BY 1"},
-    {"hand-made objects",
-     "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE IN ('TYPE', 'MATERIALIZED VIEW') "
-     "ORDER BY 1, 2"},
-    {"materialized views", "SELECT MVIEW_NAME, CONTAINER_NAME, QUERY FROM USER_MVIEWS ORDER BY 1"},
-    {"grants", "SELECT GRANTEE, TABLE_NAME, PRIVILEGE, GRANTABLE FROM USER_TAB_PRIVS_MADE ORDER BY 1, 2, 3"},
-    {"object columns",
-     "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_TYPE_OWNER FROM USER_TAB_COLUMNS WHERE DATA_TYPE_OWNER IS NOT "
-     "NULL ORDER BY 1, 2"},
-};
+const writers_test::ExtraParts kParts = writers_test::Union({
+    writers_test::PartitioningParts(),
+    writers_test::ConstraintIndexParts(),
+    writers_test::ViewTriggerParts(),
+    {
+        {"all columns",
+         "SELECT TABLE_NAME, CASE WHEN COLUMN_NAME LIKE 'SYS\\_NC%' ESCAPE '\\' THEN 'hidden' ELSE COLUMN_NAME END, "
+         "COLUMN_ID, HIDDEN_COLUMN, VIRTUAL_COLUMN, IDENTITY_COLUMN, DEFAULT_ON_NULL, USER_GENERATED, DATA_DEFAULT, "
+         "NULLABLE, CHAR_LENGTH, CHAR_USED FROM USER_TAB_COLS ORDER BY TABLE_NAME, INTERNAL_COLUMN_ID"},
+        {"identity columns",
+         "SELECT TABLE_NAME, COLUMN_NAME, GENERATION_TYPE, SUBSTR(IDENTITY_OPTIONS, INSTR(IDENTITY_OPTIONS, "
+         "'INCREMENT BY')) FROM USER_TAB_IDENTITY_COLS ORDER BY 1, 2"},
+        {"identity sequences",
+         "SELECT i.TABLE_NAME, s.MIN_VALUE, s.MAX_VALUE, s.INCREMENT_BY, s.CYCLE_FLAG, s.CACHE_SIZE "
+         "FROM USER_TAB_IDENTITY_COLS i, USER_SEQUENCES s WHERE s.SEQUENCE_NAME = i.SEQUENCE_NAME ORDER BY 1"},
+        {"sequences",
+         "SELECT SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, LAST_NUMBER "
+         "FROM USER_SEQUENCES WHERE SEQUENCE_NAME NOT LIKE 'ISEQ%' ORDER BY 1"},
+        {"invisible values", "SELECT VESSEL_ID, INSURER FROM FERRY_VESSELS ORDER BY 1"},
+        {"index-organized rows",
+         "SELECT TABLE_NAME, INDEX_TYPE, PCT_THRESHOLD, INCLUDE_COLUMN FROM USER_INDEXES WHERE INDEX_TYPE = "
+         "'IOT - TOP' ORDER BY 1"},
+        {"table kinds",
+         "SELECT TABLE_NAME, TEMPORARY, DURATION, PARTITIONED, IOT_TYPE, IOT_NAME, PCT_FREE FROM USER_TABLES "
+         "ORDER BY 1"},
+        {"object states",
+         "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE IN ('VIEW', 'FUNCTION', "
+         "'PACKAGE', 'PACKAGE BODY', 'TRIGGER') OR (OBJECT_TYPE = 'SEQUENCE' AND OBJECT_NAME NOT LIKE 'ISEQ%') "
+         "ORDER BY 1, 2"},
+        {"hand-made objects",
+         "SELECT OBJECT_NAME, OBJECT_TYPE, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE IN ('TYPE', "
+         "'MATERIALIZED VIEW') ORDER BY 1, 2"},
+        {"materialized views", "SELECT MVIEW_NAME, CONTAINER_NAME, QUERY FROM USER_MVIEWS ORDER BY 1"},
+        {"grants", "SELECT GRANTEE, TABLE_NAME, PRIVILEGE, GRANTABLE FROM USER_TAB_PRIVS_MADE ORDER BY 1, 2, 3"},
+        {"object columns",
+         "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_TYPE_OWNER FROM USER_TAB_COLUMNS WHERE DATA_TYPE_OWNER IS "
+         "NOT NULL ORDER BY 1, 2"},
+    },
+});
 
 // A statement's outcome as text: "ok" or its error number.
 std::string Outcome(TOracleSession& s, const std::string& sql) {
@@ -147,16 +94,8 @@ std::string NextUses(TOracleSession& s) {
   out += "voyage: " + Outcome(s, "INSERT INTO FERRY_VOYAGES (VOYAGE_ID, SAILED, ORIGIN, DESTINATION) VALUES "
                                  "(NULL, DATE '2025-03-01', 'OSL', 'PIR')") + "\n";
   out += Dump(s, "SELECT REF_NO, ROUTE_LABEL, FARE FROM FERRY_VOYAGES WHERE SAILED = DATE '2025-03-01'");
-  for (const char* seq : {"FERRY_REF_SEQ", "FERRY_PASS_SEQ", "FERRY_BERTH_SEQ", "FERRY_COUNTDOWN"}) {
-    TOracleQuery q(&s);
-    q.SetSQLText(std::string("SELECT ") + seq + ".NEXTVAL FROM DUAL");
-    try {
-      q.Execute();
-      out += std::string(seq) + "=" + q.FieldAsText(0) + "\n";
-    } catch (const std::exception& e) {
-      out += std::string(seq) + ": " + std::string(e.what()).substr(0, 9) + "\n";
-    }
-  }
+  for (const char* seq : {"FERRY_REF_SEQ", "FERRY_PASS_SEQ", "FERRY_BERTH_SEQ", "FERRY_COUNTDOWN"})
+    out += writers_test::NextValueOf(s, seq);
   // The rules added for new rows only hold for new rows; those switched off
   // let anything in.
   out += "inspection without remarks: " +
