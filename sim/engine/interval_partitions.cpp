@@ -13,6 +13,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <stdexcept>
 
 #include "engine/core.h"
 #include "engine/internal.h"
@@ -238,7 +239,14 @@ void makeIntervalPartitions(Session& s) {
   }
   if (keys.empty()) return;
   exec(s.db, "DELETE FROM cat_interval_rows");
-  for (const auto& [table, values] : keys) makePartitionsOf(s, table.first, table.second, values);
+  for (const auto& [table, values] : keys) {
+    try {
+      makePartitionsOf(s, table.first, table.second, values);
+    } catch (const std::logic_error&) {
+      // A bound or key that is not a number after all: the rows stay, as on
+      // a table whose interval the engine does not step by.
+    }
+  }
 }
 
 }  // namespace ocisim::dict
