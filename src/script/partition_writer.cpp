@@ -144,7 +144,8 @@ std::string SchemaWriters::IndexPartitionClause(ScriptContext& ctx, const std::s
   const std::string name = "'" + SqlText(index) + "'";
   try {
     const auto head = ReadDictionaryRows(
-        session, "SELECT LOCALITY, PARTITIONING_TYPE, TABLE_NAME FROM SYS.USER_PART_INDEXES WHERE INDEX_NAME = " + name);
+        session,
+        "SELECT LOCALITY, PARTITIONING_TYPE, TABLE_NAME FROM SYS.USER_PART_INDEXES WHERE INDEX_NAME = " + name);
     if (head.empty()) return {};
     const bool storage = ctx.Ticked(OptionBox::TableSpace);
     // A local index of an interval-partitioned table has a partition for
@@ -152,8 +153,8 @@ std::string SchemaWriters::IndexPartitionClause(ScriptContext& ctx, const std::s
     // again, so only the table's own partitions are written.
     bool interval = false;
     if (head[0][0] == "LOCAL") {
-      const auto table = ReadDictionaryRows(session, "SELECT \"INTERVAL\" FROM SYS.USER_PART_TABLES WHERE TABLE_NAME = '" +
-                                                         SqlText(head[0][2]) + "'");
+      const auto table = ReadDictionaryRows(
+          session, "SELECT \"INTERVAL\" FROM SYS.USER_PART_TABLES WHERE TABLE_NAME = '" + SqlText(head[0][2]) + "'");
       interval = !table.empty() && !table[0][0].empty();
     }
     const auto parts = ReadDictionaryRows(session,

@@ -181,7 +181,8 @@ std::string SchemaWriters::TableScript(ScriptContext& ctx, const std::string& ta
     // Its rows live in its primary key index: the key is part of the
     // definition, and so is the index's storage.
     // A name Oracle made up is made up anew where the script runs.
-    s += key.SystemNamed ? std::string(",\n  PRIMARY KEY (") : ",\n  CONSTRAINT " + SqlName(key.Name) + " PRIMARY KEY (";
+    s += key.SystemNamed ? std::string(",\n  PRIMARY KEY (")
+                         : ",\n  CONSTRAINT " + SqlName(key.Name) + " PRIMARY KEY (";
     for (size_t i = 0; i < key.Columns.size(); ++i) s += (i ? ", " : "") + SqlName(key.Columns[i]);
     s += ")\n)\nORGANIZATION INDEX" + StorageClause(ctx, keyIndex, "INDEX");
     // Columns past the key's threshold, or past the INCLUDING column, live

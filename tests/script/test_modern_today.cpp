@@ -145,7 +145,8 @@ TEST_F(ModernToday, EveryFeatureTogetherComesBackTheSame) {
   EXPECT_EQ(before, after);
   for (const char* expected : {"vessel drawing a pass: ORA-08004", "vessel without a pass: ok",
                                "vessel with its own key: ORA-32795", "FERRY_PASS_SEQ: ORA-08004",
-                               "FERRY_COUNTDOWN: ORA-08004", "FERRY_BERTH_SEQ=1\n", "inspection without remarks: ORA-02290",
+                               "FERRY_COUNTDOWN: ORA-08004", "FERRY_BERTH_SEQ=1\n",
+                               "inspection without remarks: ORA-02290",
                                "inspection on the old scale: ok", "unsigned inspection: ORA-02290",
                                "voyage of a vessel sold on: ok"})
     EXPECT_NE(before.find(expected), std::string::npos) << expected << "\n" << before;
