@@ -1121,7 +1121,7 @@ void truncateTable(Session& s, Cursor& c) {
   c.expectEnd();
   requireTable(s.db, owner, table);
   if (scalar(s.db,
-             "SELECT 1 FROM cat_constraints r JOIN cat_constraints k ON k.OWNER = r.R_OWNER AND"
+             "SELECT 1 FROM cat_constraints k CROSS JOIN cat_constraints r ON k.OWNER = r.R_OWNER AND"
              " k.CONSTRAINT_NAME = r.R_CONSTRAINT_NAME WHERE k.OWNER = ? AND k.TABLE_NAME = ?"
              " AND r.STATUS = 'ENABLED' AND NOT (r.OWNER = k.OWNER AND r.TABLE_NAME = k.TABLE_NAME)",
              {owner, table}))

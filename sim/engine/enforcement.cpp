@@ -139,7 +139,9 @@ std::vector<std::string> buildTable(Session& s, const std::string& storage) {
   const auto& [owner, name] = *table;
   std::vector<ConstraintDef> all = tableConstraints(s.db, owner, name);
   {
-    Query q(s.db, "SELECT r.OWNER, r.CONSTRAINT_NAME FROM cat_constraints k JOIN cat_constraints r ON"
+    // CROSS JOIN keeps the table's own keys as the outer loop: the other
+    // order reads every foreign key of the owner.
+    Query q(s.db, "SELECT r.OWNER, r.CONSTRAINT_NAME FROM cat_constraints k CROSS JOIN cat_constraints r ON"
                   " r.R_OWNER = k.OWNER AND r.R_CONSTRAINT_NAME = k.CONSTRAINT_NAME WHERE k.OWNER = ?"
                   " AND k.TABLE_NAME = ? AND r.CONSTRAINT_TYPE = 'R' AND NOT (r.OWNER = k.OWNER AND"
                   " r.TABLE_NAME = k.TABLE_NAME)");

@@ -257,6 +257,66 @@ int zoneOffsetMinutes(const Timestamp& t) {
   return 0;
 }
 
+std::string formatTimestamp(const Timestamp& t, const std::string& format) {
+  // The elements a DATE lacks become quoted text the date format copies.
+  auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+  char buf[16];
+  const int offset = zoneOffsetMinutes(t);
+  std::string out;
+  for (size_t i = 0; i < format.size();) {
+    const char c = format[i];
+    if (c == '"') {
+      const size_t end = format.find('"', i + 1);
+      const size_t stop = end == std::string::npos ? format.size() : end + 1;
+      out.append(format, i, stop - i);
+      i = stop;
+      continue;
+    }
+    auto at = [&](const char* word) {
+      for (size_t k = 0; word[k]; ++k)
+        if (i + k >= format.size() || platform::asciiUpper(format[i + k]) != word[k]) return false;
+      return true;
+    };
+    if (at("FF")) {
+      int digits = 9;
+      i += 2;
+      if (i < format.size() && format[i] >= '1' && format[i] <= '9') digits = format[i++] - '0';
+      std::snprintf(buf, sizeof buf, "%09d", t.nanos);
+      out += quoted(std::string(buf, static_cast<size_t>(digits)));
+    } else if (at("TZH")) {
+      std::snprintf(buf, sizeof buf, "%c%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60);
+      out += quoted(buf);
+      i += 3;
+    } else if (at("TZM")) {
+      std::snprintf(buf, sizeof buf, "%02d", std::abs(offset) % 60);
+      out += quoted(buf);
+      i += 3;
+    } else if (at("TZR") || at("TZD")) {
+      if (t.zone == Timestamp::Zone::Region) {
+        out += quoted(t.region);
+      } else {
+        std::snprintf(buf, sizeof buf, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
+                      std::abs(offset) % 60);
+        out += quoted(buf);
+      }
+      i += 3;
+    } else if (platform::asciiUpper(c) == 'X') {  // the radix character
+      out += quoted(".");
+      ++i;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return formatDate(t.d, out);
+}
+
+long long epochSeconds(const DateTime& d) {
+  return daysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
+}
+
+DateTime fromEpochSeconds(long long seconds) { return addSeconds(DateTime{1970, 1, 1, 0, 0, 0}, seconds); }
+
 Timestamp toUtc(const Timestamp& t) {
   Timestamp u = t;
   u.d = addSeconds(t.d, -60LL * zoneOffsetMinutes(t));
@@ -788,6 +848,7 @@ void registerModernFunctions(sqlite3* db, Session* s) {
   for (const Def& d : defs)
     sqlite3_create_function_v2(db, d.name, d.args, SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0), s, d.fn,
                                nullptr, nullptr, nullptr);
+  registerDatetimeArithmetic(db);
 }
 
 }  // namespace ocisim

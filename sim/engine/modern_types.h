@@ -39,6 +39,12 @@ Timestamp roundFraction(Timestamp t, int digits);
 int zoneOffsetMinutes(const Timestamp& t);
 // The same instant in UTC, without zone.
 Timestamp toUtc(const Timestamp& t);
+// TO_CHAR of a timestamp: a date format with FF[1-9] (FF alone gives the
+// nine digits kept), X, TZH, TZM and TZR/TZD as well.
+std::string formatTimestamp(const Timestamp& t, const std::string& format);
+// Seconds since 1970-01-01 00:00:00 of a date-time, and back.
+long long epochSeconds(const DateTime& d);
+DateTime fromEpochSeconds(long long seconds);
 
 // Days from 1970-01-01 in the proleptic Gregorian calendar, and back with
 // the time of day; a date-time moved by whole seconds.
@@ -94,6 +100,9 @@ Value modernValue(SqlType type, sqlite3_stmt* st, int col);
 //   ocisim_unistr(text)                        UNISTR
 //   ocisim_cast_to_raw(text)                   UTL_RAW.CAST_TO_RAW
 //   ocisim_systimestamp()                      SYSTIMESTAMP
+//   ocisim_datetime_arith(l, r, op, lkind, rkind)  datetime and interval + and -
 void registerModernFunctions(sqlite3* db, Session* s);
+// Registers ocisim_datetime_arith (datetime_arithmetic.cpp).
+void registerDatetimeArithmetic(sqlite3* db);
 
 }  // namespace ocisim

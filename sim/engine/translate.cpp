@@ -45,6 +45,7 @@ Type modernType(SqlType t) {
   switch (t) {
     case SqlType::Timestamp: modernColumnInfo("TIMESTAMP(9)", c); break;
     case SqlType::TimestampTz: modernColumnInfo("TIMESTAMP(9) WITH TIME ZONE", c); break;
+    case SqlType::TimestampLtz: modernColumnInfo("TIMESTAMP(9) WITH LOCAL TIME ZONE", c); break;
     case SqlType::IntervalYM: modernColumnInfo("INTERVAL YEAR(9) TO MONTH", c); break;
     case SqlType::IntervalDS: modernColumnInfo("INTERVAL DAY(9) TO SECOND(9)", c); break;
     case SqlType::BinaryFloat: modernColumnInfo("BINARY_FLOAT", c); break;
@@ -1134,7 +1135,15 @@ class Parser {
         Expr r = multiplicative();
         Expr e;
         bool ld = typeKnownAs(l, SqlType::Date), rd = typeKnownAs(r, SqlType::Date);
-        if (ld && rd && !plus) {
+        const char lk = datetimeKind(l), rk = datetimeKind(r);
+        if (lk != 'N' || rk != 'N') {
+          // Timestamps and intervals, with each other, DATEs or numbers.
+          const char lKind = lk != 'N' ? lk : (ld ? 'D' : 'N'), rKind = rk != 'N' ? rk : (rd ? 'D' : 'N');
+          e.type = datetimeResult(lKind, rKind, plus);
+          e.sql = "ocisim_datetime_arith(" + (lKind == 'N' ? numOperand(l) : l.sql) + ", " +
+                  (rKind == 'N' ? numOperand(r) : r.sql) + ", '" + (plus ? "+" : "-") + "', '" + lKind + "', '" +
+                  rKind + "')";
+        } else if (ld && rd && !plus) {
           e.sql = "ocisim_date_diff(" + l.sql + ", " + r.sql + ")";
           e.type = numberType();
         } else if (ld || rd) {
@@ -1157,6 +1166,39 @@ class Parser {
     return l;
   }
 
+  // 'T', 'Z', 'L' for the timestamps, 'Y', 'S' for the intervals, 'N' for
+  // anything else.
+  static char datetimeKind(const Expr& e) {
+    if (!e.type.known && !e.isColumn) return 'N';
+    switch (e.type.type) {
+      case SqlType::Timestamp: return 'T';
+      case SqlType::TimestampTz: return 'Z';
+      case SqlType::TimestampLtz: return 'L';
+      case SqlType::IntervalYM: return 'Y';
+      case SqlType::IntervalDS: return 'S';
+      default: return 'N';
+    }
+  }
+
+  // The type of `l op r` when one of them is a timestamp or an interval;
+  // ORA-30081 for pairs Oracle has no arithmetic for.
+  static Type datetimeResult(char l, char r, bool plus) {
+    auto timestamp = [](char k) { return k == 'T' || k == 'Z' || k == 'L'; };
+    auto interval = [](char k) { return k == 'Y' || k == 'S'; };
+    auto typeOf = [](char k) {
+      return k == 'T' ? modernType(SqlType::Timestamp)
+             : k == 'Z' ? modernType(SqlType::TimestampTz)
+                        : modernType(SqlType::TimestampLtz);
+    };
+    if ((timestamp(l) || l == 'D') && interval(r)) return l == 'D' ? dateType() : typeOf(l);
+    if (plus && interval(l) && (timestamp(r) || r == 'D')) return r == 'D' ? dateType() : typeOf(r);
+    if (!plus && (timestamp(l) || l == 'D') && (timestamp(r) || r == 'D')) return modernType(SqlType::IntervalDS);
+    if (interval(l) && l == r) return modernType(l == 'Y' ? SqlType::IntervalYM : SqlType::IntervalDS);
+    if (timestamp(l) && r == 'N') return dateType();
+    if (plus && l == 'N' && timestamp(r)) return dateType();
+    throw OraError(30081, "invalid data type for datetime/interval arithmetic");
+  }
+
   std::string numOperand(const Expr& e) {
     if (e.type.known && isCharType(e.type.type)) return "ocisim_num(" + e.sql + ")";
     if (e.isColumn && isCharType(e.type.type)) return "ocisim_num(" + e.sql + ")";
@@ -1168,6 +1210,8 @@ class Parser {
     while (isOp(peek(), "*") || isOp(peek(), "/")) {
       bool mul = next().text == "*";
       Expr r = unary();
+      // Oracle scales intervals by numbers; this engine does not.
+      if (datetimeKind(l) != 'N' || datetimeKind(r) != 'N') throw OraError(3001, "unimplemented feature");
       Expr e;
       e.sql = mul ? "(" + numOperand(l) + " * " + numOperand(r) + ")"
                   : "ocisim_div(" + numOperand(l) + ", " + numOperand(r) + ")";
@@ -1532,13 +1576,40 @@ class Parser {
       expectWord("AS", 905, "missing keyword");
       std::string type = name(902, "invalid datatype");
       int size = 0;
+      std::string precision;
       if (acceptOp("(")) {
-        size = std::atoi(next().text.c_str());
+        precision = next().text;
+        size = std::atoi(precision.c_str());
         if (acceptOp(",")) next();
         acceptWord("CHAR") || acceptWord("BYTE");
         expectOp(")");
       }
-      if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT") {
+      // The later types, spelt out as a column declaration.
+      std::string decl;
+      if (type == "TIMESTAMP") {
+        decl = "TIMESTAMP" + (precision.empty() ? "" : "(" + precision + ")");
+        if (acceptWord("WITH")) {
+          decl += acceptWord("LOCAL") ? " WITH LOCAL TIME ZONE" : " WITH TIME ZONE";
+          expectWord("TIME", 905, "missing keyword");
+          expectWord("ZONE", 905, "missing keyword");
+        }
+      } else if (type == "INTERVAL") {
+        const std::string lead = name(902, "invalid datatype");
+        decl = "INTERVAL " + lead;
+        if (acceptOp("(")) decl += "(" + next().text + ")", expectOp(")");
+        expectWord("TO", 905, "missing keyword");
+        decl += " TO " + name(902, "invalid datatype");
+        if (acceptOp("(")) decl += "(" + next().text + ")", expectOp(")");
+      } else if (type == "BINARY_FLOAT" || type == "BINARY_DOUBLE") {
+        decl = type;
+      }
+      expectOp(")");
+      if (!decl.empty()) {
+        ColumnInfo ci;
+        if (!modernColumnInfo(decl, ci)) throw OraError(902, "invalid datatype");
+        e.sql = "ocisim_as_typed(" + a.sql + ", " + quoteText(decl) + ")";
+        e.type = {ci.type, ci.size, ci.precision, ci.scale, true};
+      } else if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT") {
         e.sql = "ocisim_to_number(" + a.sql + ")";
         e.type = numberType();
       } else if (type == "DATE") {

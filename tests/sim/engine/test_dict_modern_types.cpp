@@ -105,5 +105,55 @@ TEST_F(ModernTypes, WhatOracleRefusesIsRefusedWithItsError) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM T"), "0");
 }
 
+// + and - on timestamps and intervals give Oracle's values and types, or
+// Oracle's errors; what this engine does not compute is refused, never
+// answered with a wrong number.  CAST and TO_CHAR reach the later types too.
+TEST_F(ModernTypes, DatetimeArithmeticAndFormatsFollowOracle) {
+  exec("CREATE TABLE T (D DATE, TS TIMESTAMP, TZ TIMESTAMP WITH TIME ZONE, YM INTERVAL YEAR TO MONTH, "
+       "DS INTERVAL DAY TO SECOND)");
+  run("INSERT INTO T VALUES (DATE '2024-02-29', TIMESTAMP '2024-02-29 23:30:00.25', "
+      "TIMESTAMP '2024-03-01 10:00:00 +02:00', INTERVAL '1-1' YEAR TO MONTH, INTERVAL '0 01:00:00.5' DAY TO SECOND)");
+  struct Case {
+    const char* expression;
+    const char* value;  // or "ORA-nnnnn"
+  };
+  const Case cases[] = {
+      {"TS + DS", "2024-03-01 00:30:00.750000000"},
+      {"DS + TS", "2024-03-01 00:30:00.750000000"},
+      {"TS - INTERVAL '1' DAY", "2024-02-28 23:30:00.250000000"},
+      {"TS + YM", "2025-03-29 23:30:00.250000000"},
+      {"TS + INTERVAL '1' YEAR", "ORA-01839"},  // no 29 February in 2025
+      {"TZ + DS", "2024-03-01 11:00:00.500000000 +02:00"},
+      {"D + DS", "2024-02-29 01:00:00"},
+      {"D - YM", "2023-01-29 00:00:00"},
+      {"TS - TIMESTAMP '2024-02-28 00:00:00'", "+1 23:30:00.250000000"},
+      {"TZ - TIMESTAMP '2024-03-01 09:00:00 +00:00'", "-0 01:00:00.000000000"},
+      {"D - TS", "-0 23:30:00.250000000"},
+      {"TS + 1", "2024-03-01 23:30:00"},
+      {"YM + INTERVAL '0-11' YEAR TO MONTH", "+2-00"},
+      {"DS - INTERVAL '2' HOUR", "-0 00:59:59.500000000"},
+      {"TS + TS", "ORA-30081"},
+      {"YM + DS", "ORA-30081"},
+      {"DS - TS", "ORA-30081"},
+      {"DS * 2", "ORA-03001"},
+      {"TO_CHAR(TS, 'YYYY-MM-DD HH24:MI:SS.FF3')", "2024-02-29 23:30:00.250"},
+      {"TO_CHAR(TS, 'DD-MON-RR HH.MI.SSXFF6 AM')", "29-FEB-24 11.30.00.250000 PM"},
+      {"TO_CHAR(TZ, 'HH24:MI TZH:TZM')", "10:00 +02:00"},
+      {"CAST(TS AS DATE)", "2024-02-29 23:30:00"},
+      {"CAST(D AS TIMESTAMP(3) WITH TIME ZONE)", "2024-02-29 00:00:00.000000000 +00:00"},
+      {"CAST('1 02:00:00' AS INTERVAL DAY(2) TO SECOND(0))", "+1 02:00:00.000000000"},
+      {"CAST(12.5 AS VARCHAR2(10)) || 'x'", "12.5x"},
+      {"CAST(D AS ROWID)", "ORA-00902"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    const std::string sql = std::string("SELECT ") + c.expression + " FROM T";
+    if (std::string(c.value).rfind("ORA-", 0) == 0)
+      EXPECT_EQ(errorOf(sql), std::atoi(c.value + 4));
+    else
+      EXPECT_EQ(one(sql), c.value);
+  }
+}
+
 }  // namespace
 }  // namespace ocisim::testing
