@@ -581,6 +581,11 @@ void recordIndexPartitioning(Session& s, const std::string& owner, const std::st
   pi.bind(owner).bind(index).bind(table).bind(scheme.type).bind(static_cast<long long>(scheme.partitions.size()));
   pi.bind(static_cast<long long>(scheme.columns.size())).bind(locality).bind(prefixed ? "PREFIXED" : "NON_PREFIXED").run();
   Query(s.db, "UPDATE cat_indexes SET PARTITIONED = 'YES' WHERE OWNER = ? AND INDEX_NAME = ?").bind(owner).bind(index).run();
+  // A local index steps with its interval-partitioned table.
+  if (p.local)
+    Query(s.db, "UPDATE cat_part_indexes SET \"INTERVAL\" = (SELECT \"INTERVAL\" FROM cat_part_tables WHERE OWNER = ?"
+                " AND TABLE_NAME = ?) WHERE OWNER = ? AND INDEX_NAME = ?")
+        .bind(owner).bind(table).bind(owner).bind(index).run();
   std::set<std::string> names;
   long long position = 0;
   for (auto& d : scheme.partitions) {

@@ -174,6 +174,8 @@ TEST_F(TableKindsTest, IntervalPartitionsAreMadeForTheirRows) {
                  " WHERE i.INDEX_NAME = 'MONTHS_V' AND t.TABLE_NAME = 'MONTHS' AND t.PARTITION_NAME = i.PARTITION_NAME"
                  " AND t.PARTITION_POSITION = i.PARTITION_POSITION AND t.HIGH_VALUE = i.HIGH_VALUE ORDER BY 1"),
             (std::vector<std::string>{"1|NO", "2|YES", "3|YES", "4|YES"}));
+  EXPECT_EQ(one("SELECT \"INTERVAL\" FROM USER_PART_INDEXES WHERE INDEX_NAME = 'MONTHS_V'"),
+            "NUMTOYMINTERVAL(1, 'MONTH')");
   EXPECT_EQ(one("SELECT COUNT(*) FROM months"), "5");
 }
 
