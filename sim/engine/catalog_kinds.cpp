@@ -50,6 +50,7 @@ CREATE TABLE IF NOT EXISTS cat_subpart_key_columns(
   OWNER "VARCHAR2(30)" NOT NULL, NAME "VARCHAR2(30)" NOT NULL, OBJECT_TYPE "CHAR(5)",
   COLUMN_NAME "VARCHAR2(4000)", COLUMN_POSITION NUMBER, COLLATED_COLUMN_ID NUMBER);
 CREATE INDEX IF NOT EXISTS cat_tab_partitions_table ON cat_tab_partitions(OWNER, TABLE_NAME);
+CREATE TABLE IF NOT EXISTS cat_interval_rows(OWNER TEXT NOT NULL, TABLE_NAME TEXT NOT NULL, KEY_VALUE);
 CREATE INDEX IF NOT EXISTS cat_tab_subpartitions_table ON cat_tab_subpartitions(OWNER, TABLE_NAME);
 CREATE INDEX IF NOT EXISTS cat_part_key_columns_name ON cat_part_key_columns(OWNER, NAME);
 CREATE INDEX IF NOT EXISTS cat_subpart_key_columns_name ON cat_subpart_key_columns(OWNER, NAME);

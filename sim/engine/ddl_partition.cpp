@@ -140,13 +140,6 @@ PartitionDef partitionDef(Cursor& c, const TablePartitioning& scheme) {
   return d;
 }
 
-long long nextSystemNumber(Session& s) {
-  auto v = scalar(s.db, "SELECT value FROM cat_meta WHERE name = 'partition_next'");
-  long long n = v ? std::stoll(*v) : 100;
-  Query(s.db, "INSERT OR REPLACE INTO cat_meta(name, value) VALUES('partition_next', ?)")
-      .bind(std::to_string(n + 1)).run();
-  return n;
-}
 
 // One segment's attributes: its own, else the table's, else the defaults a
 // partition gets in a locally managed tablespace.
@@ -187,15 +180,6 @@ void insertKeyColumns(Session& s, const char* catalog, const std::string& owner,
         .bind(owner).bind(name).bind(objectType).bind(col).bind(++pos).run();
 }
 
-std::vector<std::string> keyColumns(sqlite3* db, const char* catalog, const std::string& owner,
-                                    const std::string& name) {
-  std::vector<std::string> out;
-  Query q(db, std::string("SELECT COLUMN_NAME FROM ") + catalog +
-                  " WHERE OWNER = ? AND NAME = ? ORDER BY COLUMN_POSITION");
-  q.bind(owner).bind(name);
-  while (q.step()) out.push_back(q.text(0));
-  return out;
-}
 
 std::string routingTriggerName(const std::string& owner, const std::string& table) {
   return "ocisim:part:" + owner + "." + table;
@@ -264,6 +248,24 @@ void checkRangeOrder(Session& s, const TablePartitioning& scheme) {
 }
 
 }  // namespace
+
+long long nextSystemNumber(Session& s) {
+  auto v = scalar(s.db, "SELECT value FROM cat_meta WHERE name = 'partition_next'");
+  long long n = v ? std::stoll(*v) : 100;
+  Query(s.db, "INSERT OR REPLACE INTO cat_meta(name, value) VALUES('partition_next', ?)")
+      .bind(std::to_string(n + 1)).run();
+  return n;
+}
+
+std::vector<std::string> keyColumns(sqlite3* db, const char* catalog, const std::string& owner,
+                                    const std::string& name) {
+  std::vector<std::string> out;
+  Query q(db, std::string("SELECT COLUMN_NAME FROM ") + catalog +
+                  " WHERE OWNER = ? AND NAME = ? ORDER BY COLUMN_POSITION");
+  q.bind(owner).bind(name);
+  while (q.step()) out.push_back(q.text(0));
+  return out;
+}
 
 std::optional<TablePartitioning> parsePartitioning(Cursor& c) {
   if (!(c.isWord("PARTITION") && c.isWord("BY", 1))) return std::nullopt;
@@ -441,14 +443,19 @@ void recordPartitioning(Session& s, const std::string& owner, const std::string&
 void installPartitionRouting(Session& s, const std::string& owner, const std::string& table) {
   const std::string trigger = routingTriggerName(owner, table);
   exec(s.db, "DROP TRIGGER IF EXISTS " + quoteName(trigger));
-  auto type = scalar(s.db, "SELECT PARTITIONING_TYPE FROM cat_part_tables WHERE OWNER = ? AND TABLE_NAME = ?"
-                           " AND \"INTERVAL\" IS NULL",
+  auto type = scalar(s.db, "SELECT PARTITIONING_TYPE FROM cat_part_tables WHERE OWNER = ? AND TABLE_NAME = ?",
                      {owner, table});
-  if (!type) return;  // not partitioned, or interval partitioning: every row has a place
+  if (!type) return;  // not partitioned
+  const bool interval = scalar(s.db, "SELECT 1 FROM cat_part_tables WHERE OWNER = ? AND TABLE_NAME = ?"
+                                     " AND \"INTERVAL\" IS NOT NULL",
+                               {owner, table})
+                            .has_value();
+  // An interval-partitioned table's own partitions end at its transition
+  // point; the ones it makes for rows past it are not bounds to check.
   std::vector<std::string> highValues;
   {
     Query q(s.db, "SELECT HIGH_VALUE FROM cat_tab_partitions WHERE OWNER = ? AND TABLE_NAME = ?"
-                  " ORDER BY PARTITION_POSITION");
+                  " AND \"INTERVAL\" = 'NO' ORDER BY PARTITION_POSITION");
     q.bind(owner).bind(table);
     while (q.step()) highValues.push_back(q.text(0));
   }
@@ -464,6 +471,19 @@ void installPartitionRouting(Session& s, const std::string& owner, const std::st
   for (const auto& col : tableColumns(s.db, owner, table))
     row += (row.empty() ? "" : ", ") + std::string("NEW.") + quoteName(col.name) + " AS " + quoteName(col.name);
   const std::string t = quoteName(storageName(owner, table));
+  if (interval) {
+    // Rows past the transition point are noted, and their partitions made
+    // when the statement ends.
+    const std::string key = quoteName(keyColumns(s.db, "cat_part_key_columns", owner, table).at(0));
+    const std::string note = "INSERT INTO cat_interval_rows(OWNER, TABLE_NAME, KEY_VALUE) SELECT " +
+                             quoteLiteral(owner) + ", " + quoteLiteral(table) + ", " + key + " FROM (SELECT " + row +
+                             ") WHERE " + key + " IS NOT NULL AND NOT coalesce((" + expr + "), 0)";
+    try {
+      exec(s.db, "CREATE TRIGGER " + quoteName(trigger) + " AFTER INSERT ON " + t + " BEGIN " + note + "; END");
+    } catch (const OraError&) {
+    }
+    return;
+  }
   const std::string body = "SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not map to any partition')"
                            " FROM (SELECT " + row + ") WHERE NOT coalesce((" + expr + "), 0)";
   try {
@@ -561,6 +581,11 @@ void recordIndexPartitioning(Session& s, const std::string& owner, const std::st
   pi.bind(owner).bind(index).bind(table).bind(scheme.type).bind(static_cast<long long>(scheme.partitions.size()));
   pi.bind(static_cast<long long>(scheme.columns.size())).bind(locality).bind(prefixed ? "PREFIXED" : "NON_PREFIXED").run();
   Query(s.db, "UPDATE cat_indexes SET PARTITIONED = 'YES' WHERE OWNER = ? AND INDEX_NAME = ?").bind(owner).bind(index).run();
+  // A local index steps with its interval-partitioned table.
+  if (p.local)
+    Query(s.db, "UPDATE cat_part_indexes SET \"INTERVAL\" = (SELECT \"INTERVAL\" FROM cat_part_tables WHERE OWNER = ?"
+                " AND TABLE_NAME = ?) WHERE OWNER = ? AND INDEX_NAME = ?")
+        .bind(owner).bind(table).bind(owner).bind(index).run();
   std::set<std::string> names;
   long long position = 0;
   for (auto& d : scheme.partitions) {

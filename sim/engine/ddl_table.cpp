@@ -747,11 +747,11 @@ bool parsePhysical(Cursor& c, Storage& st) {
     return true;
   }
   if (c.acceptWord("PCTTHRESHOLD")) {
-    c.number();
+    st.pctThreshold = intValue(c, 922, "missing or invalid option");
     return true;
   }
   if (c.acceptWord("INCLUDING")) {
-    c.name(904, "invalid identifier");
+    st.including = c.name(904, "invalid identifier");
     return true;
   }
   if (c.acceptWord("LOB")) {
@@ -910,10 +910,25 @@ void createTable(Session& s, Cursor& c, bool temporary) {
     return createTableAsSelect(s, c, owner, table, {}, st);
   }
   c.expectEnd();
+  // The last column an index-organized table keeps in its key index.
+  std::optional<long long> includeColumn;
   if (iot) {
     bool hasKey = false;
     for (const auto& d : constraints) hasKey = hasKey || d.type == "P";
     if (!hasKey) throw OraError(25175, "no PRIMARY KEY constraint found");
+    if (st.including) {
+      if (!overflow) throw OraError(25186, "INCLUDING clause specified for index-organized table without OVERFLOW");
+      for (size_t i = 0; i < columns.size() && !includeColumn; ++i)
+        if (columns[i].name == *st.including) includeColumn = static_cast<long long>(i + 1);
+      if (!includeColumn) throw OraError(904, "\"" + *st.including + "\": invalid identifier");
+      // The key's columns all stay in the index: only the last one may
+      // mark where the row divides.
+      for (const auto& d : constraints)
+        if (d.type == "P")
+          for (size_t i = 0; i + 1 < d.columns.size(); ++i)
+            if (d.columns[i] == *st.including)
+              throw OraError(25185, "index column other than last can not be specified for INCLUDE clause");
+    }
   }
   addObject(s, owner, table, "TABLE");
   insertTable(s, owner, table, st, iot);
@@ -950,10 +965,13 @@ void createTable(Session& s, Cursor& c, bool temporary) {
       if (d.type == "P" && !d.indexName.empty()) {
         Query q(s.db, "UPDATE cat_indexes SET INDEX_TYPE = 'IOT - TOP', TABLESPACE_NAME = ?, PCT_FREE = ?,"
                       " INI_TRANS = ?, MAX_TRANS = ?, INITIAL_EXTENT = ?, NEXT_EXTENT = ?, MIN_EXTENTS = ?,"
-                      " MAX_EXTENTS = ? WHERE OWNER = ? AND INDEX_NAME = ?");
+                      " MAX_EXTENTS = ?, PCT_THRESHOLD = ?, INCLUDE_COLUMN = ? WHERE OWNER = ? AND INDEX_NAME = ?");
         q.bind(st.tablespace.value_or("USERS")).bind(st.pctFree.value_or(10)).bind(st.iniTrans.value_or(2));
         q.bind(st.maxTrans.value_or(255)).bind(st.initial.value_or(65536)).bind(st.next.value_or(1048576));
-        q.bind(st.minExtents.value_or(1)).bind(st.maxExtents.value_or(2147483645)).bind(owner).bind(d.indexName);
+        q.bind(st.minExtents.value_or(1)).bind(st.maxExtents.value_or(2147483645)).bind(st.pctThreshold.value_or(50));
+        if (includeColumn) q.bind(*includeColumn);
+        else q.bindNull();
+        q.bind(owner).bind(d.indexName);
         q.run();
       }
   }

@@ -258,6 +258,11 @@ struct Storage {
   std::optional<std::string> tablespace;
   std::optional<long long> pctFree, pctUsed, iniTrans, maxTrans, initial, next, minExtents, maxExtents,
       pctIncrease, freelists, freelistGroups;
+  // An index-organized table's split between its key index and its
+  // overflow segment: the share of a block a row may take in the index, and
+  // the last column kept there.
+  std::optional<long long> pctThreshold;
+  std::optional<std::string> including;
 };
 // Parses one physical attribute clause at the cursor (TABLESPACE, PCTFREE,
 // STORAGE (...), LOGGING, ...); false when the cursor is not at one.

@@ -124,6 +124,8 @@ void checkTime(const DateTime& d) {
   if (d.second > 59) throw OraError(1852, "seconds must be between 0 and 59");
 }
 
+}  // namespace
+
 long long daysFromCivil(long long y, int m, int d) {
   y -= m <= 2;
   const long long era = (y >= 0 ? y : y - 399) / 400;
@@ -156,8 +158,6 @@ DateTime addSeconds(const DateTime& d, long long seconds) {
   long long days = total >= 0 ? total / 86400 : (total - 86399) / 86400;
   return civilFromDays(days, static_cast<int>(total - days * 86400));
 }
-
-}  // namespace
 
 // ---- timestamps ---------------------------------------------------------------
 

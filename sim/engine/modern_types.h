@@ -43,6 +43,12 @@ Timestamp toUtc(const Timestamp& t);
 long long epochSeconds(const DateTime& d);
 DateTime fromEpochSeconds(long long seconds);
 
+// Days from 1970-01-01 in the proleptic Gregorian calendar, and back with
+// the time of day; a date-time moved by whole seconds.
+long long daysFromCivil(long long y, int m, int d);
+DateTime civilFromDays(long long z, int secondsOfDay);
+DateTime addSeconds(const DateTime& d, long long seconds);
+
 // Fields that TO_TIMESTAMP and TO_TIMESTAMP_TZ read beyond a date's
 // (FF, TZH, TZM, TZR): filled in by parseDateTime.
 struct TimeExtras {

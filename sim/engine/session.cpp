@@ -516,6 +516,7 @@ void StatementImpl::execute() {
       rows_ = runAnonymousBlock(s_, sql_, tokens_,
                                 HostBinds{&binds_, &values_, &isTable_, &tables_, &cursors_, &assigned_,
                                           &lobKinds_, &files_});
+      dict::makeIntervalPartitions(s_);
       a.done();
       return;
     }
@@ -548,6 +549,7 @@ void StatementImpl::execute() {
   }
   rows_ = static_cast<uint64_t>(sqlite3_changes64(s_.db));
   sqlite3_reset(st_);
+  dict::makeIntervalPartitions(s_);
   a.done();
 }
 

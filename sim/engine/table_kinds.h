@@ -44,8 +44,19 @@ std::optional<TablePartitioning> parsePartitioning(Cursor& c);
 // for a row none takes).
 void recordPartitioning(Session& s, const std::string& owner, const std::string& table, TablePartitioning scheme,
                         const Storage& tableStorage);
-// The SQLite trigger that refuses rows no partition takes, from the catalog.
+// The SQLite trigger that refuses rows no partition takes, from the catalog;
+// on an interval-partitioned table, the one that notes rows past its
+// transition point in cat_interval_rows.
 void installPartitionRouting(Session& s, const std::string& owner, const std::string& table);
+// Makes the partitions an interval-partitioned table needs for the rows the
+// statement just put past its transition point, as Oracle does: system-named,
+// with their local index partitions.  Called when a statement ends.
+void makeIntervalPartitions(Session& s);
+// The next number of a system-made partition name (SYS_Pn).
+long long nextSystemNumber(Session& s);
+// The key columns of a partitioned table or index, in key order.
+std::vector<std::string> keyColumns(sqlite3* db, const char* catalog, const std::string& owner,
+                                    const std::string& name);
 // Forgets the partitioning of a dropped table and of its indexes.
 void dropPartitioning(Session& s, const std::string& owner, const std::string& table);
 

@@ -235,14 +235,18 @@ std::string SchemaWriters::CheckConstraints(ScriptContext& ctx, const std::strin
 
 SchemaWriters::PrimaryKey SchemaWriters::ReadPrimaryKey(const std::string& table) {
   Q.SetSQLText(
-      "select distinct C.Table_Name, C.Column_Name,C.Constraint_Name, C.Position from sys.user_cons_columns C, "
+      "select distinct C.Table_Name, C.Column_Name,C.Constraint_Name, C.Position, D.Generated from "
+      "sys.user_cons_columns C, "
       "sys.user_constraints D where C.Constraint_Name = D.CONSTRAINT_NAME and D.constraint_type = 'P' and "
       "C.table_name = '" +
       SqlText(table) + "'" + " order by C.Position");
   Q.Execute();
   PrimaryKey key;
   for (; !Q.Eof(); Q.Next()) {
-    if (key.Name.empty()) key.Name = Q.FieldAsText("CONSTRAINT_NAME");
+    if (key.Name.empty()) {
+      key.Name = Q.FieldAsText("CONSTRAINT_NAME");
+      key.SystemNamed = Q.FieldAsText("GENERATED") == "GENERATED NAME";
+    }
     key.Columns.push_back(Q.FieldAsText("COLUMN_NAME"));
   }
   return key;

@@ -144,12 +144,23 @@ std::string SchemaWriters::IndexPartitionClause(ScriptContext& ctx, const std::s
   const std::string name = "'" + SqlText(index) + "'";
   try {
     const auto head = ReadDictionaryRows(
-        session, "SELECT LOCALITY, PARTITIONING_TYPE FROM SYS.USER_PART_INDEXES WHERE INDEX_NAME = " + name);
+        session,
+        "SELECT LOCALITY, PARTITIONING_TYPE, TABLE_NAME FROM SYS.USER_PART_INDEXES WHERE INDEX_NAME = " + name);
     if (head.empty()) return {};
     const bool storage = ctx.Ticked(OptionBox::TableSpace);
+    // A local index of an interval-partitioned table has a partition for
+    // each one the table made for its rows; the reloaded rows make them
+    // again, so only the table's own partitions are written.
+    bool interval = false;
+    if (head[0][0] == "LOCAL") {
+      const auto table = ReadDictionaryRows(
+          session, "SELECT \"INTERVAL\" FROM SYS.USER_PART_TABLES WHERE TABLE_NAME = '" + SqlText(head[0][2]) + "'");
+      interval = !table.empty() && !table[0][0].empty();
+    }
     const auto parts = ReadDictionaryRows(session,
                                           "SELECT PARTITION_NAME, HIGH_VALUE, TABLESPACE_NAME FROM"
                                           " SYS.USER_IND_PARTITIONS WHERE INDEX_NAME = " + name +
+                                              (interval ? " AND \"INTERVAL\" = 'NO'" : "") +
                                               " ORDER BY PARTITION_POSITION");
     std::string s;
     if (head[0][0] == "LOCAL") {

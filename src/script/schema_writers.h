@@ -115,6 +115,7 @@ class SchemaWriters : public StatementWriters {
   struct PrimaryKey {
     std::string Name;
     std::vector<std::string> Columns;  // in key order
+    bool SystemNamed = false;          // Oracle made the name up
   };
   // The table's primary key; Name empty when it has none.  Throws what the
   // query throws.

@@ -88,13 +88,25 @@ std::string SchemaWriters::TableScript(ScriptContext& ctx, const std::string& ta
   bool indexOrganized = IsIndexOrganized(ctx, table);
   PrimaryKey key;
   std::string keyIndex;
+  // Where the rows divide between the key index and the overflow segment.
+  std::string pctThreshold, includeColumn;
   if (indexOrganized) {
     try {
       key = ReadPrimaryKey(table);
-      Q.SetSQLText("select Index_Name from sys.user_indexes where Table_Name = '" + SqlText(table) +
-                   "' and Index_Type = 'IOT - TOP'");
+      Q.SetSQLText("select Index_Name, Pct_Threshold, Include_Column from sys.user_indexes where Table_Name = '" +
+                   SqlText(table) + "' and Index_Type = 'IOT - TOP'");
       Q.Execute();
       keyIndex = Q.Eof() ? key.Name : Q.FieldAsText("INDEX_NAME");
+      if (!Q.Eof()) {
+        pctThreshold = Q.FieldAsText("PCT_THRESHOLD");
+        includeColumn = Q.FieldAsText("INCLUDE_COLUMN");
+      }
+      if (!includeColumn.empty()) {
+        Q.SetSQLText("select Column_Name from sys.user_tab_columns where Table_Name = '" + SqlText(table) +
+                     "' and Column_Id = " + includeColumn);
+        Q.Execute();
+        includeColumn = Q.Eof() ? std::string() : Q.FieldAsText("COLUMN_NAME");
+      }
     } catch (const std::exception& e) {
       ctx.LeftOut("the primary key of index-organized tables", table, e.what());
       key = {};
@@ -171,11 +183,18 @@ std::string SchemaWriters::TableScript(ScriptContext& ctx, const std::string& ta
   if (indexOrganized) {
     // Its rows live in its primary key index: the key is part of the
     // definition, and so is the index's storage.
-    s += ",\n  CONSTRAINT " + SqlName(key.Name) + " PRIMARY KEY (";
+    // A name Oracle made up is made up anew where the script runs.
+    s += key.SystemNamed ? std::string(",\n  PRIMARY KEY (")
+                         : ",\n  CONSTRAINT " + SqlName(key.Name) + " PRIMARY KEY (";
     for (size_t i = 0; i < key.Columns.size(); ++i) s += (i ? ", " : "") + SqlName(key.Columns[i]);
     s += ")\n)\nORGANIZATION INDEX" + StorageClause(ctx, keyIndex, "INDEX");
-    // Columns past the key's threshold live in the overflow segment.
-    if (!kind.Overflow.empty()) s += "\nOVERFLOW" + StorageClause(ctx, kind.Overflow, "TABLE");
+    // Columns past the key's threshold, or past the INCLUDING column, live
+    // in the overflow segment.  50 is the threshold Oracle takes unless told.
+    if (!pctThreshold.empty() && pctThreshold != "50") s += "\nPCTTHRESHOLD " + pctThreshold;
+    if (!kind.Overflow.empty()) {
+      if (!includeColumn.empty()) s += "\nINCLUDING " + SqlName(includeColumn);
+      s += "\nOVERFLOW" + StorageClause(ctx, kind.Overflow, "TABLE");
+    }
   } else if (kind.Temporary) {
     // A temporary table takes its segments from the temporary tablespace.
     s += std::string("\n)\nON COMMIT ") + (kind.Duration == "SYS$SESSION" ? "PRESERVE" : "DELETE") + " ROWS";

@@ -54,30 +54,10 @@ CREATE INDEX loose_comp ON loose_keys (a, b, c) COMPRESS 2;
 CREATE UNIQUE INDEX child_note_u ON child (LOWER(note), id) COMPRESS 1;
 )SQL";
 
-// Constraint names Oracle made up are compared as such.
-const char* kMask = "CASE WHEN GENERATED = 'GENERATED NAME' THEN 'system-named' ELSE CONSTRAINT_NAME END";
-
 ExtraParts Parts() {
-  const std::string mask = kMask;
-  return {
-      {"constraint states",
-       "SELECT " + mask + ", CONSTRAINT_TYPE, TABLE_NAME, SEARCH_CONDITION, DELETE_RULE, STATUS, VALIDATED, "
-       "\"DEFERRABLE\", DEFERRED, RELY, GENERATED FROM USER_CONSTRAINTS ORDER BY 3, 2, 1, 4, 6, 7"},
-      {"constraint columns",
-       "SELECT CASE WHEN K.GENERATED = 'GENERATED NAME' THEN 'system-named' ELSE K.CONSTRAINT_NAME END, "
-       "K.CONSTRAINT_TYPE, K.STATUS, C.TABLE_NAME, C.COLUMN_NAME, C.POSITION FROM USER_CONS_COLUMNS C, "
-       "USER_CONSTRAINTS K WHERE C.CONSTRAINT_NAME = K.CONSTRAINT_NAME ORDER BY 4, 2, 1, 3, 5, 6"},
-      {"index kinds",
-       "SELECT CASE WHEN GENERATED = 'Y' THEN 'system-named' ELSE INDEX_NAME END, TABLE_NAME, INDEX_TYPE, "
-       "UNIQUENESS, COMPRESSION, PREFIX_LENGTH FROM USER_INDEXES ORDER BY 2, 1, 3, 4"},
-      {"index columns",
-       "SELECT I.INDEX_NAME, C.COLUMN_POSITION, CASE WHEN C.COLUMN_NAME LIKE 'SYS\\_NC%' ESCAPE '\\' THEN "
-       "'hidden' ELSE C.COLUMN_NAME END, C.DESCEND FROM USER_IND_COLUMNS C, USER_INDEXES I WHERE "
-       "C.INDEX_NAME = I.INDEX_NAME AND I.GENERATED = 'N' ORDER BY 1, 2"},
-      {"index expressions",
-       "SELECT INDEX_NAME, COLUMN_POSITION, COLUMN_EXPRESSION FROM USER_IND_EXPRESSIONS ORDER BY 1, 2"},
-      {"nullability", "SELECT TABLE_NAME, COLUMN_NAME, NULLABLE FROM USER_TAB_COLUMNS ORDER BY 1, 2"},
-  };
+  return writers_test::Union(
+      {writers_test::ConstraintIndexParts(),
+       {{"nullability", "SELECT TABLE_NAME, COLUMN_NAME, NULLABLE FROM USER_TAB_COLUMNS ORDER BY 1, 2"}}});
 }
 
 class ModernConstraintsIndexes : public ::testing::Test {

@@ -55,31 +55,9 @@ INSERT INTO logs VALUES (150, 7);
 )SQL";
 
 ExtraParts TableKindParts() {
-  return {
-      {"table kinds", "SELECT TABLE_NAME, TEMPORARY, DURATION, PARTITIONED, IOT_TYPE FROM USER_TABLES ORDER BY 1"},
-      {"partitioned tables",
-       "SELECT TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, DEF_SUBPARTITION_COUNT,"
-       " PARTITIONING_KEY_COUNT, SUBPARTITIONING_KEY_COUNT, DEF_TABLESPACE_NAME, DEF_PCT_FREE, \"INTERVAL\""
-       " FROM USER_PART_TABLES ORDER BY 1"},
-      {"partitions",
-       "SELECT TABLE_NAME, PARTITION_NAME, PARTITION_POSITION, HIGH_VALUE, COMPOSITE, SUBPARTITION_COUNT,"
-       " TABLESPACE_NAME, PCT_FREE, INI_TRANS, INITIAL_EXTENT, NEXT_EXTENT FROM USER_TAB_PARTITIONS ORDER BY 1, 3"},
-      {"subpartitions",
-       "SELECT TABLE_NAME, PARTITION_NAME, SUBPARTITION_NAME, SUBPARTITION_POSITION, HIGH_VALUE, TABLESPACE_NAME"
-       " FROM USER_TAB_SUBPARTITIONS ORDER BY 1, 2, 4"},
-      {"subpartition templates",
-       "SELECT TABLE_NAME, SUBPARTITION_NAME, SUBPARTITION_POSITION, TABLESPACE_NAME, HIGH_BOUND"
-       " FROM USER_SUBPARTITION_TEMPLATES ORDER BY 1, 3"},
-      {"partition keys", "SELECT NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM USER_PART_KEY_COLUMNS ORDER BY 1, 2, 4"},
-      {"subpartition keys",
-       "SELECT NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION FROM USER_SUBPART_KEY_COLUMNS ORDER BY 1, 2, 4"},
-      {"partitioned indexes",
-       "SELECT INDEX_NAME, TABLE_NAME, LOCALITY, ALIGNMENT, PARTITIONING_TYPE, PARTITION_COUNT FROM USER_PART_INDEXES"
-       " ORDER BY 1"},
-      {"index partitions",
-       "SELECT INDEX_NAME, PARTITION_NAME, PARTITION_POSITION, HIGH_VALUE, TABLESPACE_NAME FROM USER_IND_PARTITIONS"
-       " ORDER BY 1, 3"},
-  };
+  return writers_test::Union(
+      {writers_test::PartitioningParts(),
+       {{"table kinds", "SELECT TABLE_NAME, TEMPORARY, DURATION, PARTITIONED, IOT_TYPE FROM USER_TABLES ORDER BY 1"}}});
 }
 
 TEST(ModernTableKinds, TemporaryAndPartitionedTablesRoundTrip) {
@@ -145,6 +123,47 @@ TEST(ModernTableKinds, TablesMadeWithOtherObjectsAreNamedNotScripted) {
   ASSERT_FALSE(q.Eof());
   EXPECT_EQ(q.FieldAsText(0), "IOT");
   EXPECT_EQ(q.FieldAsText(1), "30");
+}
+
+// The partitions an interval-partitioned table made for its rows are not
+// written: the reloaded rows make them again, for the table and for its
+// local index, compared as system-named.
+TEST(ModernTableKinds, IntervalPartitionsComeBackWithTheirRows) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  ASSERT_EQ(db.RunText("CREATE TABLE meter (taken DATE NOT NULL, v NUMBER) PARTITION BY RANGE (taken)"
+                       " INTERVAL (NUMTOYMINTERVAL(1, 'MONTH'))"
+                       " (PARTITION before2024 VALUES LESS THAN (TO_DATE('2024-01-01', 'YYYY-MM-DD')));\n"
+                       "CREATE INDEX meter_v ON meter (v) LOCAL;\n"
+                       "INSERT INTO meter VALUES (TO_DATE('2023-06-01', 'YYYY-MM-DD'), 1);\n"
+                       "INSERT INTO meter VALUES (TO_DATE('2024-07-04', 'YYYY-MM-DD'), 2);\n"
+                       "INSERT INTO meter VALUES (TO_DATE('2024-02-10', 'YYYY-MM-DD'), 3);\n"),
+            "");
+  const std::string script = writers_test::ExpectRoundTrip(
+      db, "modern_interval_rows", writers_test::TickAllButDrops,
+      writers_test::PartitioningParts());
+  EXPECT_EQ(script.find("SYS_P"), std::string::npos) << script;
+}
+
+// An index-organized table's row divides where it did: the threshold and
+// the last column its key index holds come back with it.
+TEST(ModernTableKinds, IndexOrganizedRowsDivideWhereTheyDid) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  ASSERT_EQ(db.RunText("CREATE TABLE split (id NUMBER, code VARCHAR2(5), note VARCHAR2(200),"
+                       " CONSTRAINT split_pk PRIMARY KEY (id)) ORGANIZATION INDEX PCTTHRESHOLD 20 INCLUDING code"
+                       " OVERFLOW PCTFREE 30;\n"
+                       "INSERT INTO split VALUES (1, 'a', 'kept');\n"
+                       "CREATE TABLE whole (id NUMBER PRIMARY KEY, note VARCHAR2(20)) ORGANIZATION INDEX;\n"
+                       "INSERT INTO whole VALUES (2, 'b');\n"),
+            "");
+  const std::string script = writers_test::ExpectRoundTrip(
+      db, "modern_iot_split", writers_test::TickAllButDrops,
+      {{"row split", "SELECT TABLE_NAME, INDEX_TYPE, PCT_THRESHOLD, INCLUDE_COLUMN FROM USER_INDEXES ORDER BY 1"},
+       {"overflow", "SELECT IOT_NAME, PCT_FREE FROM USER_TABLES WHERE IOT_TYPE = 'IOT_OVERFLOW'"}});
+  EXPECT_NE(script.find("\r\nPCTTHRESHOLD 20\r\nINCLUDING CODE\r\nOVERFLOW"), std::string::npos) << script;
+  // The threshold Oracle takes unless told is not written.
+  EXPECT_EQ(script.find("PCTTHRESHOLD 50"), std::string::npos);
 }
 
 const std::string kAddressType = "CREATE TYPE address_t AS OBJECT (street VARCHAR2(40), city VARCHAR2(20));\n/\n";

@@ -75,22 +75,7 @@ END;
 ALTER TRIGGER no_ddl DISABLE;
 )SQL";
 
-const writers_test::ExtraParts kParts = {
-    {"view constraints",
-     "SELECT TABLE_NAME, CONSTRAINT_TYPE, STATUS, CASE WHEN GENERATED = 'USER NAME' THEN CONSTRAINT_NAME ELSE "
-     "'system-named' END FROM USER_CONSTRAINTS WHERE CONSTRAINT_TYPE IN ('O', 'V') ORDER BY 1"},
-    {"view read only", "SELECT VIEW_NAME, READ_ONLY FROM USER_VIEWS ORDER BY 1"},
-    {"view status", "SELECT OBJECT_NAME, STATUS FROM USER_OBJECTS WHERE OBJECT_TYPE = 'VIEW' ORDER BY 1"},
-    {"view comments", "SELECT TABLE_NAME, TABLE_TYPE, COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_TYPE = 'VIEW' ORDER BY 1"},
-    {"view dependencies",
-     "SELECT NAME, REFERENCED_NAME, REFERENCED_TYPE FROM USER_DEPENDENCIES WHERE TYPE = 'VIEW' ORDER BY 1, 2"},
-    {"trigger details",
-     "SELECT TRIGGER_NAME, STATUS, BASE_OBJECT_TYPE, TABLE_OWNER, ACTION_TYPE, REFERENCING_NAMES FROM USER_TRIGGERS "
-     "ORDER BY 1"},
-    {"trigger columns", "SELECT TRIGGER_NAME, COLUMN_NAME, COLUMN_LIST FROM USER_TRIGGER_COLS ORDER BY 1, 2"},
-    {"trigger ordering",
-     "SELECT TRIGGER_NAME, REFERENCED_TRIGGER_NAME, ORDERING_TYPE FROM USER_TRIGGER_ORDERING ORDER BY 1"},
-};
+const writers_test::ExtraParts kParts = writers_test::ViewTriggerParts();
 
 size_t At(const std::string& script, const std::string& what) {
   const size_t at = script.find(what);

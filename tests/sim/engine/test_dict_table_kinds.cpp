@@ -127,6 +127,58 @@ TEST_F(TableKindsTest, RowsNoPartitionTakesAreRefused) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM r"), "2");
 }
 
+// Rows past an interval-partitioned table's transition point get a
+// partition one interval wide, system-named, in the order of its bound
+// whatever order the rows came in; its local indexes get one each.
+TEST_F(TableKindsTest, IntervalPartitionsAreMadeForTheirRows) {
+  exec("CREATE TABLE months (k DATE, v NUMBER) PARTITION BY RANGE (k) INTERVAL (NUMTOYMINTERVAL(1, 'MONTH'))"
+       " (PARTITION p0 VALUES LESS THAN (TO_DATE('2024-01-01', 'YYYY-MM-DD')))");
+  exec("CREATE INDEX months_v ON months (v, k) LOCAL");
+  exec("CREATE TABLE quarters (k DATE) PARTITION BY RANGE (k) INTERVAL (NUMTOYMINTERVAL(3, 'MONTH'))"
+       " (PARTITION p0 VALUES LESS THAN (TO_DATE('2000-01-01', 'YYYY-MM-DD')))");
+  exec("CREATE TABLE days (k DATE) PARTITION BY RANGE (k) INTERVAL (NUMTODSINTERVAL(7, 'DAY'))"
+       " (PARTITION p0 VALUES LESS THAN (TO_DATE('2024-01-01', 'YYYY-MM-DD')))");
+  exec("CREATE TABLE numbers (k NUMBER) PARTITION BY RANGE (k) INTERVAL (100)"
+       " (PARTITION p0 VALUES LESS THAN (50))");
+  // Out of order, two rows in one interval, one below the transition, one
+  // a year on, in one statement and in a block.
+  run("INSERT INTO months VALUES (TO_DATE('2024-05-10', 'YYYY-MM-DD'), 1)");
+  run("INSERT INTO months VALUES (TO_DATE('2024-02-29 23:59:59', 'YYYY-MM-DD HH24:MI:SS'), 2)");
+  run("INSERT INTO months VALUES (TO_DATE('2024-02-01', 'YYYY-MM-DD'), 3)");
+  run("INSERT INTO months VALUES (TO_DATE('2023-12-31', 'YYYY-MM-DD'), 4)");
+  run("BEGIN INSERT INTO months VALUES (TO_DATE('2025-01-01', 'YYYY-MM-DD'), 5); END;");
+  run("INSERT INTO quarters VALUES (TO_DATE('2024-08-15', 'YYYY-MM-DD'))");
+  run("INSERT INTO days VALUES (TO_DATE('2024-01-08', 'YYYY-MM-DD'))");
+  run("INSERT INTO numbers SELECT 49 FROM DUAL UNION ALL SELECT 50 FROM DUAL UNION ALL SELECT 1234.5 FROM DUAL");
+  const std::string date = "', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')";
+  EXPECT_EQ(rows("SELECT TABLE_NAME, PARTITION_POSITION, HIGH_VALUE, \"INTERVAL\" FROM USER_TAB_PARTITIONS"
+                 " ORDER BY 1, 2"),
+            (std::vector<std::string>{
+                "DAYS|1|TO_DATE('2024-01-01', 'YYYY-MM-DD')|NO",
+                "DAYS|2|TO_DATE(' 2024-01-15 00:00:00" + date + "|YES",
+                "MONTHS|1|TO_DATE('2024-01-01', 'YYYY-MM-DD')|NO",
+                "MONTHS|2|TO_DATE(' 2024-03-01 00:00:00" + date + "|YES",
+                "MONTHS|3|TO_DATE(' 2024-06-01 00:00:00" + date + "|YES",
+                "MONTHS|4|TO_DATE(' 2025-02-01 00:00:00" + date + "|YES",
+                "NUMBERS|1|50|NO",
+                "NUMBERS|2|150|YES",
+                "NUMBERS|3|1250|YES",
+                "QUARTERS|1|TO_DATE('2000-01-01', 'YYYY-MM-DD')|NO",
+                "QUARTERS|2|TO_DATE(' 2024-10-01 00:00:00" + date + "|YES",
+            }));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM USER_TAB_PARTITIONS WHERE \"INTERVAL\" = 'YES' AND PARTITION_NAME NOT LIKE"
+                " 'SYS\\_P%' ESCAPE '\\'"),
+            "0");
+  // The local index has the table's partitions, under their names.
+  EXPECT_EQ(rows("SELECT i.PARTITION_POSITION, i.\"INTERVAL\" FROM USER_IND_PARTITIONS i, USER_TAB_PARTITIONS t"
+                 " WHERE i.INDEX_NAME = 'MONTHS_V' AND t.TABLE_NAME = 'MONTHS' AND t.PARTITION_NAME = i.PARTITION_NAME"
+                 " AND t.PARTITION_POSITION = i.PARTITION_POSITION AND t.HIGH_VALUE = i.HIGH_VALUE ORDER BY 1"),
+            (std::vector<std::string>{"1|NO", "2|YES", "3|YES", "4|YES"}));
+  EXPECT_EQ(one("SELECT \"INTERVAL\" FROM USER_PART_INDEXES WHERE INDEX_NAME = 'MONTHS_V'"),
+            "NUMTOYMINTERVAL(1, 'MONTH')");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM months"), "5");
+}
+
 TEST_F(TableKindsTest, CompositeAndHashPartitions) {
   exec("CREATE TABLE c (k NUMBER, r VARCHAR2(2)) PARTITION BY RANGE (k) SUBPARTITION BY LIST (r)"
        " SUBPARTITION TEMPLATE (SUBPARTITION north VALUES ('N'), SUBPARTITION south VALUES ('S'))"
@@ -216,6 +268,30 @@ TEST_F(TableKindsTest, IndexOrganizedOverflowSegment) {
   exec("DROP TABLE iot");
   EXPECT_EQ(one("SELECT COUNT(*) FROM USER_TABLES"), "0");
   EXPECT_EQ(one("SELECT COUNT(*) FROM USER_OBJECTS"), "0");
+}
+
+// Where an index-organized row divides is kept on its key index: the
+// threshold (50 unless given) and the last column the index holds.
+TEST_F(TableKindsTest, IndexOrganizedRowSplit) {
+  exec("CREATE TABLE iot_a (id NUMBER, k2 NUMBER, code VARCHAR2(5), note VARCHAR2(200), CONSTRAINT iot_a_pk"
+       " PRIMARY KEY (id, k2)) ORGANIZATION INDEX PCTTHRESHOLD 20 INCLUDING code OVERFLOW");
+  exec("CREATE TABLE iot_b (id NUMBER PRIMARY KEY, note VARCHAR2(200)) ORGANIZATION INDEX");
+  exec("CREATE TABLE iot_c (id NUMBER, note VARCHAR2(200), CONSTRAINT iot_c_pk PRIMARY KEY (id))"
+       " ORGANIZATION INDEX INCLUDING id OVERFLOW");
+  EXPECT_EQ(rows("SELECT TABLE_NAME, PCT_THRESHOLD, INCLUDE_COLUMN FROM USER_INDEXES ORDER BY 1"),
+            (std::vector<std::string>{"IOT_A|20|3", "IOT_B|50|<null>", "IOT_C|50|1"}));
+  struct Case {
+    const char* sql;
+    int code;
+  };
+  const Case cases[] = {
+      {"CREATE TABLE bad (id NUMBER PRIMARY KEY, n NUMBER) ORGANIZATION INDEX INCLUDING n", 25186},
+      {"CREATE TABLE bad (id NUMBER PRIMARY KEY, n NUMBER) ORGANIZATION INDEX INCLUDING x OVERFLOW", 904},
+      {"CREATE TABLE bad (a NUMBER, b NUMBER, n NUMBER, CONSTRAINT bad_pk PRIMARY KEY (a, b))"
+       " ORGANIZATION INDEX INCLUDING a OVERFLOW", 25185},
+  };
+  for (const auto& c : cases) expectError(c.sql, c.code);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM USER_TABLES WHERE TABLE_NAME = 'BAD'"), "0");
 }
 
 TEST_F(TableKindsTest, MaterializedViewsAndTheirLogs) {
