@@ -133,17 +133,17 @@ std::string objectType(sqlite3* db, const std::string& owner, const std::string&
 }
 
 void addObject(Session& s, const std::string& owner, const std::string& name, const std::string& type,
-               const std::string& status) {
+               const std::string& status, bool generated) {
   long long id = std::stoll(scalar(s.db, "SELECT value FROM cat_meta WHERE name = 'object_id_next'").value_or("1000"));
   Query(s.db, "UPDATE cat_meta SET value = ? WHERE name = 'object_id_next'").bind(std::to_string(id + 1)).run();
   std::string t = now();
   bool hasData = type == "TABLE" || type == "INDEX";
   Query q(s.db,
           "INSERT INTO cat_objects(OWNER, OBJECT_NAME, OBJECT_ID, DATA_OBJECT_ID, OBJECT_TYPE, CREATED,"
-          " LAST_DDL_TIME, TIMESTAMP, STATUS) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+          " LAST_DDL_TIME, TIMESTAMP, STATUS, GENERATED) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   q.bind(owner).bind(name).bind(id);
   if (hasData) q.bind(id); else q.bindNull();
-  q.bind(type).bind(t).bind(t).bind(t.substr(0, 10) + ":" + t.substr(11)).bind(status).run();
+  q.bind(type).bind(t).bind(t).bind(t.substr(0, 10) + ":" + t.substr(11)).bind(status).bind(generated ? "Y" : "N").run();
 }
 
 void touchObject(Session& s, const std::string& owner, const std::string& name, const std::string& type) {

@@ -615,7 +615,7 @@ void createCatalogIndex(Session& s, const std::string& owner, const std::string&
     c.bind(owner).bind(name).bind(owner).bind(table).bind(columns[i].name).bind(static_cast<long long>(i + 1));
     c.bind(len).bind(clen).bind(columns[i].descending ? "DESC" : "ASC").run();
   }
-  addObject(s, owner, name, "INDEX");
+  addObject(s, owner, name, "INDEX", "VALID", generated);
   createStorageIndex(s, owner, name);
 }
 

@@ -10,6 +10,11 @@
 //   datetime - datetime     INTERVAL DAY TO SECOND (zoned ones compared in UTC)
 //   interval +- interval    that interval type
 // The translator refuses every other pairing with ORA-30081.
+//
+// ocisim_instant(v) is what comparisons of timestamps compare: the instant
+// in UTC with nine fractional digits, so that zones, DATEs and timestamps
+// of any precision order as Oracle orders them; a text that is no datetime
+// is left as it is.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -170,11 +175,26 @@ void fnDatetimeArith(sqlite3_context* ctx, int, sqlite3_value** argv) {
   }
 }
 
+void fnInstant(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+  const std::string text = textOf(argv[0]);
+  Timestamp t;
+  try {
+    if (!parseStoredDate(text, t.d)) t = parseTimestamp(text);
+  } catch (const OraError&) {
+    return sqlite3_result_value(ctx, argv[0]);
+  }
+  const std::string out = storedTimestamp(toUtc(t), false);
+  sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 void registerDatetimeArithmetic(sqlite3* db) {
   sqlite3_create_function_v2(db, "ocisim_datetime_arith", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                              fnDatetimeArith, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "ocisim_instant", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnInstant,
+                             nullptr, nullptr, nullptr);
 }
 
 }  // namespace ocisim

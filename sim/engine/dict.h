@@ -110,8 +110,9 @@ void checkName(const std::string& name);
 
 // The object type of OWNER.NAME in the table/view/sequence/unit namespace, or "".
 std::string objectType(sqlite3* db, const std::string& owner, const std::string& name);
+// `generated`: the server made the name up (SYS_C... indexes of keys).
 void addObject(Session& s, const std::string& owner, const std::string& name,
-               const std::string& type, const std::string& status = "VALID");
+               const std::string& type, const std::string& status = "VALID", bool generated = false);
 void touchObject(Session& s, const std::string& owner, const std::string& name,
                  const std::string& type);
 void removeObject(Session& s, const std::string& owner, const std::string& name,

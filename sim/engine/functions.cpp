@@ -4,7 +4,6 @@
 // fails with Oracle's error.
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "engine/core.h"
 #include "engine/modern_types.h"
@@ -130,16 +129,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     if (haveFmt) {
       std::string c;
-      if (!canonicalNumber(text, c)) {
-        // A timestamp's stored text; anything else is not a number.
-        std::optional<Timestamp> t;
-        try {
-          t = parseTimestamp(text);
-        } catch (const OraError&) {
-        }
-        if (!t) throw OraError(1722, "invalid number");
-        return resultText(ctx, formatTimestamp(*t, fmt));
-      }
+      if (!canonicalNumber(text, c)) throw OraError(1722, "invalid number");
       return resultText(ctx, formatNumber(c, fmt));
     }
     resultText(ctx, text);

@@ -257,60 +257,6 @@ int zoneOffsetMinutes(const Timestamp& t) {
   return 0;
 }
 
-std::string formatTimestamp(const Timestamp& t, const std::string& format) {
-  // The elements a DATE lacks become quoted text the date format copies.
-  auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
-  char buf[16];
-  const int offset = zoneOffsetMinutes(t);
-  std::string out;
-  for (size_t i = 0; i < format.size();) {
-    const char c = format[i];
-    if (c == '"') {
-      const size_t end = format.find('"', i + 1);
-      const size_t stop = end == std::string::npos ? format.size() : end + 1;
-      out.append(format, i, stop - i);
-      i = stop;
-      continue;
-    }
-    auto at = [&](const char* word) {
-      for (size_t k = 0; word[k]; ++k)
-        if (i + k >= format.size() || platform::asciiUpper(format[i + k]) != word[k]) return false;
-      return true;
-    };
-    if (at("FF")) {
-      int digits = 9;
-      i += 2;
-      if (i < format.size() && format[i] >= '1' && format[i] <= '9') digits = format[i++] - '0';
-      std::snprintf(buf, sizeof buf, "%09d", t.nanos);
-      out += quoted(std::string(buf, static_cast<size_t>(digits)));
-    } else if (at("TZH")) {
-      std::snprintf(buf, sizeof buf, "%c%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60);
-      out += quoted(buf);
-      i += 3;
-    } else if (at("TZM")) {
-      std::snprintf(buf, sizeof buf, "%02d", std::abs(offset) % 60);
-      out += quoted(buf);
-      i += 3;
-    } else if (at("TZR") || at("TZD")) {
-      if (t.zone == Timestamp::Zone::Region) {
-        out += quoted(t.region);
-      } else {
-        std::snprintf(buf, sizeof buf, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 60,
-                      std::abs(offset) % 60);
-        out += quoted(buf);
-      }
-      i += 3;
-    } else if (platform::asciiUpper(c) == 'X') {  // the radix character
-      out += quoted(".");
-      ++i;
-    } else {
-      out += c;
-      ++i;
-    }
-  }
-  return formatDate(t.d, out);
-}
-
 long long epochSeconds(const DateTime& d) {
   return daysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
 }
@@ -727,6 +673,88 @@ void fnToTimestamp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   })
 }
 
+// The text of a FF[1-9], TZH, TZM, TZR or X element at `pos` of a datetime
+// format, with its length; 0 for any other element (which formatDate
+// writes).
+size_t timestampElement(const Timestamp& t, bool zoned, const std::string& fmt, size_t pos, std::string& out) {
+  auto at = [&](const char* e) {
+    const size_t n = std::strlen(e);
+    if (pos + n > fmt.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (platform::asciiUpper(fmt[pos + i]) != e[i]) return false;
+    return true;
+  };
+  if (at("FF")) {
+    int digits = 9;
+    size_t n = 2;
+    if (pos + 2 < fmt.size() && fmt[pos + 2] >= '1' && fmt[pos + 2] <= '9') digits = fmt[pos + 2] - '0', n = 3;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%09d", t.nanos);
+    out = std::string(buf, static_cast<size_t>(digits));
+    return n;
+  }
+  if (at("X")) {
+    out = ".";
+    return 1;
+  }
+  if (!at("TZH") && !at("TZM") && !at("TZR")) return 0;
+  // A value without a zone has none to write.
+  if (!zoned) throw OraError(1821, "date format not recognized");
+  const int minutes = zoneOffsetMinutes(t);
+  char buf[16];
+  if (at("TZH")) {
+    std::snprintf(buf, sizeof buf, "%c%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60);
+  } else if (at("TZM")) {
+    std::snprintf(buf, sizeof buf, "%02d", std::abs(minutes) % 60);
+  } else if (t.zone == Timestamp::Zone::Region) {
+    out = t.region;
+    return 3;
+  } else {
+    std::snprintf(buf, sizeof buf, "%c%02d:%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
+                  std::abs(minutes) % 60);
+  }
+  out = buf;
+  return 3;
+}
+
+// TO_CHAR(timestamp, format): the date's elements as for a DATE, and the
+// fraction and the zone besides.
+std::string formatTimestamp(const Timestamp& t, bool zoned, const std::string& fmt) {
+  std::string out, chunk;  // chunk: the part formatDate writes
+  bool quoted = false;
+  for (size_t i = 0; i < fmt.size();) {
+    if (fmt[i] == '"') quoted = !quoted;
+    // FX is formatDate's, not an F and the radix character.
+    if (!quoted && i + 1 < fmt.size() && platform::asciiUpper(fmt[i]) == 'F' && platform::asciiUpper(fmt[i + 1]) == 'X') {
+      chunk += fmt.substr(i, 2);
+      i += 2;
+      continue;
+    }
+    std::string element;
+    const size_t n = quoted ? 0 : timestampElement(t, zoned, fmt, i, element);
+    if (n == 0) {
+      chunk += fmt[i++];
+      continue;
+    }
+    out += formatDate(t.d, chunk) + element;
+    chunk.clear();
+    i += n;
+  }
+  return out + formatDate(t.d, chunk);
+}
+
+// ocisim_timestamp_to_char(value, format, kind): kind 0 TIMESTAMP, 1 WITH
+// TIME ZONE, 2 WITH LOCAL TIME ZONE (stored in UTC, the session's zone).
+void fnTimestampToChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  MODERN_GUARDED({
+    if (isNullValue(argv[0]) || isNullValue(argv[1])) return sqlite3_result_null(ctx);
+    const int kind = sqlite3_value_int(argv[2]);
+    Timestamp t = timestampOf(ctx, argv[0]);
+    if (kind == 2) t.zone = Timestamp::Zone::Offset, t.offsetMinutes = 0;
+    resultText(ctx, formatTimestamp(t, kind != 0, textOf(argv[1])));
+  })
+}
+
 // ocisim_to_interval(text, yearToMonth)
 void fnToInterval(sqlite3_context* ctx, int, sqlite3_value** argv) {
   MODERN_GUARDED({
@@ -844,6 +872,7 @@ void registerModernFunctions(sqlite3* db, Session* s) {
       {"ocisim_to_interval", 2, fnToInterval, true},  {"ocisim_binary", 2, fnBinary, true},
       {"ocisim_bneg", 1, fnBinaryNegate, true},       {"ocisim_unistr", 1, fnUnistr, true},
       {"ocisim_cast_to_raw", 1, fnCastToRaw, true},   {"ocisim_systimestamp", 0, fnSysTimestamp, false},
+      {"ocisim_timestamp_to_char", 3, fnTimestampToChar, false},
   };
   for (const Def& d : defs)
     sqlite3_create_function_v2(db, d.name, d.args, SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0), s, d.fn,

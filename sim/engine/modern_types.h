@@ -39,9 +39,6 @@ Timestamp roundFraction(Timestamp t, int digits);
 int zoneOffsetMinutes(const Timestamp& t);
 // The same instant in UTC, without zone.
 Timestamp toUtc(const Timestamp& t);
-// TO_CHAR of a timestamp: a date format with FF[1-9] (FF alone gives the
-// nine digits kept), X, TZH, TZM and TZR/TZD as well.
-std::string formatTimestamp(const Timestamp& t, const std::string& format);
 // Seconds since 1970-01-01 00:00:00 of a date-time, and back.
 long long epochSeconds(const DateTime& d);
 DateTime fromEpochSeconds(long long seconds);
@@ -100,9 +97,12 @@ Value modernValue(SqlType type, sqlite3_stmt* st, int col);
 //   ocisim_unistr(text)                        UNISTR
 //   ocisim_cast_to_raw(text)                   UTL_RAW.CAST_TO_RAW
 //   ocisim_systimestamp()                      SYSTIMESTAMP
+//   ocisim_timestamp_to_char(v, fmt, kind)     TO_CHAR of a TIMESTAMP (kind 0), one
+//                                              WITH TIME ZONE (1) or WITH LOCAL TIME ZONE (2)
 //   ocisim_datetime_arith(l, r, op, lkind, rkind)  datetime and interval + and -
+//   ocisim_instant(v)                          what comparisons of timestamps compare
 void registerModernFunctions(sqlite3* db, Session* s);
-// Registers ocisim_datetime_arith (datetime_arithmetic.cpp).
+// Registers ocisim_datetime_arith and ocisim_instant (datetime_arithmetic.cpp).
 void registerDatetimeArithmetic(sqlite3* db);
 
 }  // namespace ocisim

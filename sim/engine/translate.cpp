@@ -1072,6 +1072,10 @@ class Parser {
     bool rt = (r.type.known || r.isColumn) && isCharType(r.type.type);
     if ((lc && (rt || !r.type.known)) || (rc && (lt || !l.type.known)))
       return "rtrim(" + l.sql + ", ' ') " + op + " rtrim(" + r.sql + ", ' ')";
+    // Timestamps compare as instants: zones, precisions and DATEs differ in their stored texts.
+    auto timestamp = [](char k) { return k == 'T' || k == 'Z' || k == 'L'; };
+    if (timestamp(datetimeKind(l)) || timestamp(datetimeKind(r)))
+      return "ocisim_instant(" + sideFor(r, l) + ") " + op + " ocisim_instant(" + sideFor(l, r) + ")";
     return sideFor(r, l) + " " + op + " " + sideFor(l, r);
   }
 
@@ -1669,6 +1673,15 @@ class Parser {
     }
     if (fn == "TO_CHAR") {
       arity(fn, a, 1, 3);
+      const int timestampKind = typeKnownAs(a[0], SqlType::Timestamp)      ? 0
+                                : typeKnownAs(a[0], SqlType::TimestampTz)  ? 1
+                                : typeKnownAs(a[0], SqlType::TimestampLtz) ? 2
+                                                                           : -1;
+      if (timestampKind >= 0 && a.size() > 1) {
+        e.sql = "ocisim_timestamp_to_char(" + a[0].sql + ", " + a[1].sql + ", " + std::to_string(timestampKind) + ")";
+        e.type = varcharType(100);
+        return e;
+      }
       bool isDate = typeKnownAs(a[0], SqlType::Date);
       if (isDate) e.sql = "ocisim_to_char(" + a[0].sql + (a.size() > 1 ? ", " + a[1].sql : std::string(", NULL")) + ")";
       else e.sql = "ocisim_to_char(" + a[0].sql + (a.size() > 1 ? ", " + a[1].sql : std::string()) + ")";

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <map>
 #include <memory>
 
 #include "cli/cli_options.h"
@@ -15,6 +16,7 @@
 #include "script/script_writer.h"
 #include "script/schema_writers.h"
 #include "script/table_list.h"
+#include "script/tables_not_scripted.h"
 
 namespace tarlow::cli {
 
@@ -132,7 +134,16 @@ int RunTarlowScript(const std::vector<std::string>& args, std::FILE* out, std::F
     for (const std::string& name : *options.tables) {
       const int i = list.IndexOf(name);
       if (i < 0) {
-        Complain(err, "no table named \"" + name + "\" among the tables of " + options.user);
+        // A table the list leaves out says why.
+        std::map<std::string, std::string> notScripted;
+        try {
+          notScripted = ReadTablesNotScripted(&session);
+        } catch (const std::exception&) {
+        }
+        const auto why = notScripted.find(name);
+        Complain(err, why != notScripted.end()
+                          ? "the table \"" + name + "\" is not scripted as a table: it is " + why->second
+                          : "no table named \"" + name + "\" among the tables of " + options.user);
         return 1;
       }
       list.SetTicked(i, true);

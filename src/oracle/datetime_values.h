@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct TOracleTimestamp {
   int Year = 1, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;  // Year < 0 before Christ
@@ -31,6 +32,12 @@ namespace oraconv {
 std::string TimestampToText(const TOracleTimestamp& t);
 // "[-]Y-MM" or "[-]D HH:MI:SS[.fffffffff]": the text of an INTERVAL literal.
 std::string IntervalToText(const TOracleInterval& v);
+// The values back from such texts, and from the texts a server writes for
+// TO_CHAR(value, 'SYYYY-MM-DD HH24:MI:SS.FF9 TZR') and TO_CHAR(interval):
+// blanks before the value, a "+" sign and leading zeros are allowed.  False
+// when the text is none of these.
+bool TimestampFromText(std::string_view text, TOracleTimestamp& out);
+bool IntervalFromText(std::string_view text, TOracleInterval& out);
 // The shortest text that reads back as the same double ("0.1", "-0",
 // "1e+300"), "NaN", "Inf" or "-Inf"; `single` for a BINARY_FLOAT's value.
 std::string BinaryFloatToText(double value, bool single);

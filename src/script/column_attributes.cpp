@@ -126,6 +126,15 @@ bool SequenceAtLimit(const SequenceAttributes& s, std::string* lastTaken) {
   return true;
 }
 
+std::string TakeIdentityNumber(const std::string& table, const std::string& column) {
+  // The sequence's name holds the table's object number, which differs
+  // from one database to the next.
+  return "DECLARE\r\n  n NUMBER;\r\n  s VARCHAR2(128);\r\nBEGIN\r\n"
+         "  SELECT SEQUENCE_NAME INTO s FROM USER_TAB_IDENTITY_COLS\r\n"
+         "  WHERE TABLE_NAME = '" + SqlText(table) + "' AND COLUMN_NAME = '" + SqlText(column) + "';\r\n"
+         "  EXECUTE IMMEDIATE 'SELECT \"' || s || '\".NEXTVAL FROM DUAL' INTO n;\r\nEND;\r\n/";
+}
+
 std::string WithoutOwner(const std::string& text, const std::string& owner) {
   if (owner.empty()) return text;
   const std::string quoted = "\"" + owner + "\".";

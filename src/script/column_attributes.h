@@ -48,6 +48,11 @@ std::vector<std::string> SequenceOptions(const SequenceAttributes& s, const std:
 // number within its bounds one step short of LAST_NUMBER (or the bound): a
 // sequence that starts there and hands it out stands where this one stands.
 bool SequenceAtLimit(const SequenceAttributes& s, std::string* lastTaken);
+// A PL/SQL block (ending in its "/" line) that takes the next number of an
+// identity column's sequence, whatever the server named that sequence: an
+// identity recreated at the last number it handed out then stands where
+// the exhausted one stood.
+std::string TakeIdentityNumber(const std::string& table, const std::string& column);
 
 // A default or expression with the schema owner's prefix taken out of every
 // "OWNER". or OWNER. qualifier outside literals, so that it names the

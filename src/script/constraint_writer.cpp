@@ -180,6 +180,29 @@ std::map<std::string, std::string> SchemaWriters::KeyColumnNotNullClauses(
   return clauses;
 }
 
+std::vector<SchemaWriters::TableKind::TypedColumn> SchemaWriters::ColumnsNotNullBeforeData(
+    ScriptContext& ctx, const std::string& table, const std::vector<TableKind::TypedColumn>& columns) {
+  std::vector<TableKind::TypedColumn> out;
+  if (columns.empty() || !ctx.Ticked(OptionBox::ColConstraints)) return out;
+  // As NotNullConstraints writes them: a column's NOT NULL constraints by
+  // their state, or the plain NOT NULL of a column the dictionary shows
+  // without one.
+  std::map<std::string, bool> beforeData;  // column -> a NOT NULL that comes before the rows
+  for (const auto& [column, states] : ReadNotNullStates(Q, table))
+    for (const ConstraintState& c : states) beforeData[column] = beforeData[column] || !c.AfterData();
+  Q.SetSQLText("SELECT COLUMN_NAME, NULLABLE FROM SYS.USER_TAB_COLUMNS WHERE TABLE_NAME = '" + SqlText(table) + "'");
+  Q.Execute();
+  std::map<std::string, bool> notNull;
+  for (; !Q.Eof(); Q.Next()) {
+    const std::string column = Q.FieldAsText("COLUMN_NAME");
+    const auto found = beforeData.find(column);
+    notNull[column] = found != beforeData.end() ? found->second : Q.FieldAsText("NULLABLE") != "Y";
+  }
+  for (const TableKind::TypedColumn& c : columns)
+    if (notNull[c.Name]) out.push_back(c);
+  return out;
+}
+
 std::string SchemaWriters::CheckConstraints(ScriptContext& ctx, const std::string& table, Phase phase) {
   try {
     // Every check constraint but the columns' NOT NULL constraints (those
@@ -353,20 +376,32 @@ std::string SchemaWriters::ForeignKeyScript(ScriptContext& ctx, const std::strin
     }
     const std::string parent = (rOwner.empty() ? std::string() : SqlName(rOwner) + ".") + SqlName(rTable);
     const bool several = key.columns.size() > 1;
+    // The script left the parent's rows out but wrote the child's: the
+    // child's rows would all be orphans.  They stay, and the key checks
+    // only the rows that come after it.
+    ConstraintState state = key.state;
+    const bool parentLeftOut = rOwner.empty() && rowsLeftOut_.count(rTable) && rowsWritten_.count(key.table);
+    if (parentLeftOut && !state.AfterData()) {
+      state.validated = false;
+      ctx.LeftOut("validation of foreign keys referencing tables whose rows are left out", key.state.Label(key.table));
+      s += std::string(CRLF) + "/* The rows of " + CommentText(rTable) + " are left out: foreign key " +
+           CommentText(key.state.Label(key.table)) + " does not validate the rows of " + CommentText(key.table) +
+           ". */" + CRLF;
+    }
     // The orphans of a key that is disabled or not validated are rows the
     // source holds on purpose: they stay.
-    if (ctx.Ticked(OptionBox::OrphanSQL) && !key.state.AfterData()) {
+    if (ctx.Ticked(OptionBox::OrphanSQL) && !state.AfterData()) {
       const std::string cols = several ? "(" + JoinNames(key.columns) + ")" : SqlName(key.columns[0]);
       s += std::string(CRLF) + "DELETE " + SqlName(key.table) + " WHERE " + cols + " NOT IN " + CRLF +
            "   (SELECT " + JoinNames(rColumns, "A.") + " FROM " + parent + " A);" + CRLF + CRLF;
     }
     if (ctx.Ticked(OptionBox::ForConstraints)) {
-      s += BannerComment("*  Foreign Key: " + CommentText(key.state.Label(key.table))) + CRLF + "ALTER TABLE " + SqlName(key.table) +
-           " ADD " + key.state.NameClause() + "FOREIGN KEY (" + JoinNames(key.columns) + ")" + CRLF +
+      s += BannerComment("*  Foreign Key: " + CommentText(state.Label(key.table))) + CRLF + "ALTER TABLE " + SqlName(key.table) +
+           " ADD " + state.NameClause() + "FOREIGN KEY (" + JoinNames(key.columns) + ")" + CRLF +
            "REFERENCES " + parent + "(" + JoinNames(rColumns) + ")";
       if (key.deleteRule == "CASCADE") s += " ON DELETE CASCADE";
       if (key.deleteRule == "SET NULL") s += " ON DELETE SET NULL";
-      s += key.state.StateClause() + ";" + CRLF + CRLF;
+      s += state.StateClause() + ";" + CRLF + CRLF;
     }
   }
   return s;

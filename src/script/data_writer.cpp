@@ -1,7 +1,10 @@
 // Table data as INSERT statements.
 
+#include <algorithm>
 #include <exception>
+#include <set>
 
+#include "oracle/datetime_values.h"
 #include "oracle/fields.h"
 #include "script/dictionary_rows.h"
 #include "script/column_attributes.h"
@@ -48,6 +51,21 @@ ValueKind KindOf(int internalType, bool national) {
     default: return ValueKind::Other;     // BFILE, objects, references, cursors, the rest
   }
 }
+
+// The select-list expression that reads a TIMESTAMP or INTERVAL column as
+// a text that no session setting changes; "" for the other types.
+std::string DateTimeAsText(int internalType, const std::string& column) {
+  switch (internalType) {
+    case 187: return "TO_CHAR(" + column + ", 'SYYYY-MM-DD HH24:MI:SS.FF9')";
+    case 188: return "TO_CHAR(" + column + ", 'SYYYY-MM-DD HH24:MI:SS.FF9 TZR')";
+    case 232: return "TO_CHAR(" + column + ", 'SYYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')";
+    case 189:
+    case 190: return "TO_CHAR(" + column + ")";
+    default: return {};
+  }
+}
+
+constexpr int kTextFieldType = 5;  // a zero-terminated string
 
 const char* TypeLabel(int internalType) {
   switch (internalType) {
@@ -250,27 +268,25 @@ void SchemaWriters::WriteTableData(ScriptContext& ctx, const std::string& table)
   w.Flush();
 }
 
-std::string SchemaWriters::StoredColumnsWithoutObjects(ScriptContext& ctx, const std::string& table, RowSink& w) {
-  const TableKind& kind = TableKindOf(ctx, table);
+std::vector<SchemaWriters::TableKind::TypedColumn> SchemaWriters::UnreadableColumns(const TableKind& kind) {
+  std::vector<TableKind::TypedColumn> columns = kind.ObjectColumns;
+  if (!Q.Session()->OCI8Mode()) columns.insert(columns.end(), kind.LobColumns.begin(), kind.LobColumns.end());
+  return columns;
+}
+
+std::string SchemaWriters::StoredColumnsBut(ScriptContext& ctx, const std::string& table,
+                                            const std::vector<TableKind::TypedColumn>& left) {
+  std::set<std::string> names;
+  for (const TableKind::TypedColumn& c : left) names.insert(c.Name);
   std::string list;
   try {
     for (const auto& r : ReadDictionaryRows(Q.Session(), "SELECT COLUMN_NAME FROM SYS.USER_TAB_COLS WHERE TABLE_NAME = '" +
                                                              SqlText(table) + "' AND VIRTUAL_COLUMN = 'NO' AND"
-                                                             " USER_GENERATED = 'YES' ORDER BY INTERNAL_COLUMN_ID")) {
-      bool object = false;
-      for (const std::string& c : kind.ObjectColumns) object = object || c.substr(0, c.find('\t')) == r[0];
-      if (!object) list += (list.empty() ? "" : ", ") + SqlName(r[0]);
-    }
+                                                             " USER_GENERATED = 'YES' ORDER BY INTERNAL_COLUMN_ID"))
+      if (!names.count(r[0])) list += (list.empty() ? "" : ", ") + SqlName(r[0]);
   } catch (const std::exception& e) {
     ctx.LeftOut("table data", table, e.what());
     return {};
-  }
-  for (const std::string& c : kind.ObjectColumns) {
-    const std::string column = c.substr(0, c.find('\t')), type = c.substr(c.find('\t') + 1);
-    ctx.LeftOut("values of columns of object types", table + "." + column, type);
-    w.Write("/* Column " + CommentText(column) + " (" + CommentText(type) +
-                ") is of an object type: its values are left out. */",
-            1);
   }
   return list;
 }
@@ -279,27 +295,76 @@ void SchemaWriters::WriteRows(ScriptContext& ctx, const std::string& table, RowS
   const TableKind& tableKind = TableKindOf(ctx, table);
   // A temporary table's rows belong to the sessions that wrote them.
   if (tableKind.Temporary) return;
-  // SELECT * leaves invisible columns out and brings virtual ones, and no
-  // script holds the values of object-type columns: such a table's rows
+  // A column the script makes NOT NULL before the rows, whose values it
+  // cannot hold, would refuse every INSERT: such a table's rows are left
+  // out whole rather than written as statements that fail.
+  const std::vector<TableKind::TypedColumn> unreadable = UnreadableColumns(tableKind);
+  std::vector<TableKind::TypedColumn> mandatory;
+  try {
+    mandatory = ColumnsNotNullBeforeData(ctx, table, unreadable);
+  } catch (const std::exception& e) {
+    ctx.LeftOut("table data", table, e.what());
+    return;
+  }
+  // SELECT * leaves invisible columns out and brings virtual ones: such a
+  // table's rows, and those of a table with columns this run cannot read,
   // are read by their stored columns' names.
   std::string columns = "*";
-  if (!tableKind.ObjectColumns.empty() || HasHiddenOrVirtual(ReadColumnAttributes(Q, table))) {
-    columns = StoredColumnsWithoutObjects(ctx, table, w);
-    if (columns.empty()) return;
-  }
+  if (!unreadable.empty() || HasHiddenOrVirtual(ReadColumnAttributes(Q, table)))
+    columns = StoredColumnsBut(ctx, table, unreadable);
+  if (mandatory.empty() || columns.empty())
+    for (const TableKind::TypedColumn& c : unreadable) {
+      const bool object = std::any_of(tableKind.ObjectColumns.begin(), tableKind.ObjectColumns.end(),
+                                      [&](const TableKind::TypedColumn& o) { return o.Name == c.Name; });
+      if (object) ctx.LeftOut("values of columns of object types", table + "." + c.Name, c.Type);
+      else ctx.LeftOut("values of LOB columns, which the OCI7 calls cannot read", table + "." + c.Name, c.Type);
+      w.Write("/* Column " + CommentText(c.Name) + " (" + CommentText(c.Type) + ") " +
+                  (object ? "is of an object type" : "cannot be read through the OCI7 calls") +
+                  ": its values are left out. */",
+              1);
+    }
+  if (columns.empty()) return;
   Q.SQL().clear();
   Q.SQL().push_back("SELECT " + columns + " from " + SqlName(table));
   Q.Execute();
+  if (!mandatory.empty()) {
+    if (Q.Eof()) return;  // no rows: nothing is lost
+    for (const TableKind::TypedColumn& c : mandatory)
+      w.Write("/* Column " + CommentText(c.Name) + " (" + CommentText(c.Type) +
+                  ") is NOT NULL and its values cannot be scripted: the rows of " + CommentText(table) +
+                  " are left out. */",
+              2);
+    ctx.LeftOut("rows of tables with a NOT NULL column whose values cannot be scripted", table);
+    rowsLeftOut_.insert(table);
+    return;
+  }
 
   const int count = Q.FieldCount();
   std::vector<ValueKind> kinds(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) kinds[size_t(i)] = KindOf(Q.FieldInternalType(i), Q.FieldIsNational(i));
+  // A client of the older call generation has no TIMESTAMP or INTERVAL
+  // values: the server sends them as texts in the session's formats.  Such
+  // columns are read again as texts in formats of the script's own.
+  std::vector<bool> asText(static_cast<size_t>(count));
+  std::string textList;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = SqlName(Q.FieldName(i));
+    const std::string text = DateTimeAsText(Q.FieldInternalType(i), name);
+    asText[size_t(i)] = !text.empty() && Q.FieldType(i) == kTextFieldType;
+    textList += (i ? ", " : "") + (asText[size_t(i)] ? text + " " + name : name);
+  }
+  if (std::find(asText.begin(), asText.end(), true) != asText.end()) {
+    Q.SQL().clear();
+    Q.SQL().push_back("SELECT " + textList + " from " + SqlName(table));
+    Q.Execute();
+  }
+
   std::string head = "INSERT INTO " + SqlName(table) + " (";
   std::vector<std::string> unscriptable;
   for (int i = 0; i < count; ++i) {
     if (i) head += std::string(",") + CRLF;
     head += SqlName(Q.FieldName(i));
     const int type = Q.FieldInternalType(i);
-    kinds[size_t(i)] = KindOf(type, Q.FieldIsNational(i));
     if (kinds[size_t(i)] == ValueKind::Other) {
       const char* label = TypeLabel(type);
       ctx.LeftOut("values of columns of a type that cannot be scripted", table + "." + Q.FieldName(i),
@@ -361,11 +426,29 @@ void SchemaWriters::WriteRows(ScriptContext& ctx, const std::string& table, RowS
           break;
         }
         case ValueKind::Timestamp:
-          statement += null ? "NULL" : TimestampLiteral(Q.FieldAsTimestamp(i));
+        case ValueKind::Interval: {
+          if (null) {
+            statement += "NULL";
+            break;
+          }
+          const bool stamp = kind == ValueKind::Timestamp;
+          if (!asText[size_t(i)]) {
+            statement += stamp ? TimestampLiteral(Q.FieldAsTimestamp(i)) : IntervalLiteral(Q.FieldAsInterval(i));
+            break;
+          }
+          const std::string text = Q.FieldAsText(i);
+          TOracleTimestamp t;
+          TOracleInterval v;
+          if (stamp ? oraconv::TimestampFromText(text, t) : oraconv::IntervalFromText(text, v)) {
+            statement += stamp ? TimestampLiteral(t) : IntervalLiteral(v);
+            break;
+          }
+          // Never a value other than the one the table holds.
+          statement += "NULL";
+          ctx.LeftOut("values the server wrote in an unexpected form", table + "." + Q.FieldName(i), text);
+          note(i, "the value " + CommentText(text) + " cannot be read exactly: it is written as NULL.");
           break;
-        case ValueKind::Interval:
-          statement += null ? "NULL" : IntervalLiteral(Q.FieldAsInterval(i));
-          break;
+        }
         case ValueKind::BinaryFloat:
         case ValueKind::BinaryDouble:
           statement += null ? "NULL" : BinaryFloatLiteral(Q.FieldAsFloat(i), kind == ValueKind::BinaryFloat);
@@ -578,7 +661,10 @@ void SchemaWriters::WriteRows(ScriptContext& ctx, const std::string& table, RowS
     Q.Next();
   }
   w.Write("COMMIT;", 2);
-  if (rowNo > 0) ctx.RowsWritten(rowNo);
+  if (rowNo > 0) {
+    ctx.RowsWritten(rowNo);
+    rowsWritten_.insert(table);
+  }
 }
 
 }  // namespace tarlow

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,9 +93,14 @@ class SchemaWriters : public StatementWriters {
     bool Partitioned = false;
     std::string Overflow;     // the overflow segment of an index-organized table
     std::string NotScripted;  // why the table is not scripted as a table
+    struct TypedColumn {
+      std::string Name, Type;
+    };
     // Columns of object types (XMLTYPE, SDO_GEOMETRY, a user's type,
-    // references, collections), as "NAME\tTYPE": no script holds their values.
-    std::vector<std::string> ObjectColumns;
+    // references, collections): no script holds their values.
+    std::vector<TypedColumn> ObjectColumns;
+    // CLOB, NCLOB, BLOB and BFILE columns: the OCI7 calls cannot read them.
+    std::vector<TypedColumn> LobColumns;
   };
   const TableKind& TableKindOf(ScriptContext& ctx, const std::string& table);
   // The partitioning of a partitioned table, from the line break before
@@ -137,10 +143,18 @@ class SchemaWriters : public StatementWriters {
   std::map<int, std::string> IndexExpressions(const std::string& index);
 
   void WriteRows(ScriptContext& ctx, const std::string& table, RowSink& sink);
+  // The columns of a table whose values this run cannot script: those of
+  // object types, and in the OCI7 mode the LOBs.
+  std::vector<TableKind::TypedColumn> UnreadableColumns(const TableKind& kind);
   // The select list of a table's stored columns (no virtual ones, invisible
-  // ones included) but its object-type ones, each of those noted in the
-  // script and the report; "" when no column is left.
-  std::string StoredColumnsWithoutObjects(ScriptContext& ctx, const std::string& table, RowSink& sink);
+  // ones included) but `left`; "" when no column is left.
+  std::string StoredColumnsBut(ScriptContext& ctx, const std::string& table,
+                               const std::vector<TableKind::TypedColumn>& left);
+  // Those of `columns` that the script makes NOT NULL before the table's
+  // rows: INSERTs without their values would all fail.  Throws what the
+  // queries throw.
+  std::vector<TableKind::TypedColumn> ColumnsNotNullBeforeData(ScriptContext& ctx, const std::string& table,
+                                                               const std::vector<TableKind::TypedColumn>& columns);
   void WriteStoredCode(ScriptContext& ctx, const std::string& kind, const std::string& title);
   // One view with its comments and its triggers.
   void WriteView(ScriptContext& ctx, const ViewDefinition& view);
@@ -155,6 +169,11 @@ class SchemaWriters : public StatementWriters {
   // make identities GENERATED ALWAYS once the rows are in, and the defaults
   // that need the schema's sequences.
   std::map<std::string, std::string> afterData_, afterSequences_;
+
+  // The tables whose rows this run left out (a NOT NULL object-type
+  // column), and those it wrote rows of: a foreign key from the one to the
+  // other cannot be validated, and its orphan delete would empty the child.
+  std::set<std::string> rowsLeftOut_, rowsWritten_;
 
   void LoadTableKinds(ScriptContext& ctx);
   std::map<std::string, TableKind> kinds_;

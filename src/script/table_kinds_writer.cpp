@@ -3,11 +3,13 @@
 // them with another object, or they are in the recycle bin), object-type
 // columns, and the closing note naming what no option box covers.
 #include <exception>
+#include <set>
 
 #include "script/dictionary_rows.h"
 #include "script/schema_writers.h"
 #include "script/script_writer.h"
 #include "script/sql_names.h"
+#include "script/tables_not_scripted.h"
 #include "script/writer_text.h"
 
 namespace tarlow {
@@ -17,6 +19,8 @@ using namespace writer_text;
 void SchemaWriters::BeginRun(ScriptContext&) {
   kinds_.clear();
   kindsLoaded_ = false;
+  rowsLeftOut_.clear();
+  rowsWritten_.clear();
 }
 
 void SchemaWriters::LoadTableKinds(ScriptContext& ctx) {
@@ -25,25 +29,15 @@ void SchemaWriters::LoadTableKinds(ScriptContext& ctx) {
   TOracleSession* session = Q.Session();
   try {
     for (const auto& r : ReadDictionaryRows(session,
-                                            "SELECT TABLE_NAME, TEMPORARY, DURATION, PARTITIONED, IOT_TYPE, IOT_NAME,"
-                                            " NESTED FROM SYS.USER_TABLES")) {
+                                            "SELECT TABLE_NAME, TEMPORARY, DURATION, PARTITIONED, IOT_TYPE, IOT_NAME"
+                                            " FROM SYS.USER_TABLES")) {
       TableKind& k = kinds_[r[0]];
       k.Temporary = r[1] == "Y";
       k.Duration = r[2];
       k.Partitioned = r[3] == "YES";
-      if (r[4] == "IOT_OVERFLOW") {
-        k.NotScripted = "the overflow segment of the index-organized table " + r[5];
-        kinds_[r[5]].Overflow = r[0];
-      } else if (r[6] == "YES") {
-        k.NotScripted = "the storage table of a nested table column";
-      } else if (r[0].rfind("BIN$", 0) == 0) {
-        k.NotScripted = "a dropped table in the recycle bin";
-      } else if (r[0].rfind("MLOG$_", 0) == 0) {
-        k.NotScripted = "a materialized view log";
-      } else if (r[0].rfind("RUPD$_", 0) == 0) {
-        k.NotScripted = "the updatable materialized view log of a table";
-      }
+      if (r[4] == "IOT_OVERFLOW") kinds_[r[5]].Overflow = r[0];
     }
+    for (const auto& [table, why] : ReadTablesNotScripted(session)) kinds_[table].NotScripted = why;
   } catch (const std::exception& e) {
     ctx.LeftOut("table kinds (temporary, partitioned, not scripted as tables)", "", e.what());
     return;
@@ -54,20 +48,14 @@ void SchemaWriters::LoadTableKinds(ScriptContext& ctx) {
     for (const auto& r : ReadDictionaryRows(session,
                                             "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM SYS.USER_TAB_COLUMNS"
                                             " WHERE DATA_TYPE_OWNER IS NOT NULL ORDER BY TABLE_NAME, COLUMN_ID"))
-      kinds_[r[0]].ObjectColumns.push_back(r[1] + "\t" + r[2]);
+      kinds_[r[0]].ObjectColumns.push_back({r[1], r[2]});
+    for (const auto& r : ReadDictionaryRows(session,
+                                            "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM SYS.USER_TAB_COLUMNS"
+                                            " WHERE DATA_TYPE IN ('CLOB', 'NCLOB', 'BLOB', 'BFILE')"
+                                            " ORDER BY TABLE_NAME, COLUMN_ID"))
+      kinds_[r[0]].LobColumns.push_back({r[1], r[2]});
   } catch (const std::exception& e) {
     ctx.LeftOut("the types of columns", "", e.what());
-  }
-  // Servers before these columns and views have none of these tables.
-  try {
-    for (const auto& r : ReadDictionaryRows(session, "SELECT TABLE_NAME FROM SYS.USER_TABLES WHERE DROPPED = 'YES'"))
-      kinds_[r[0]].NotScripted = "a dropped table in the recycle bin";
-  } catch (const std::exception&) {
-  }
-  try {
-    for (const auto& r : ReadDictionaryRows(session, "SELECT MVIEW_NAME, CONTAINER_NAME FROM SYS.USER_MVIEWS"))
-      kinds_[r[1].empty() ? r[0] : r[1]].NotScripted = "the container table of the materialized view " + r[0];
-  } catch (const std::exception&) {
   }
 }
 
@@ -83,10 +71,16 @@ std::string SchemaWriters::NotScriptedReason(ScriptContext& ctx, const std::stri
 }
 
 std::string SchemaWriters::ClosingNoteScript(ScriptContext& ctx, const std::vector<std::string>& notScripted) {
+  // Every such table of the schema: the object list does not show them, so
+  // no run ticks them.
+  if (!kindsLoaded_) LoadTableKinds(ctx);
+  std::set<std::string> tables(notScripted.begin(), notScripted.end());
+  for (const auto& [table, kind] : kinds_)
+    if (!kind.NotScripted.empty()) tables.insert(table + ": " + kind.NotScripted);
   std::vector<std::string> lines;
-  if (!notScripted.empty()) {
+  if (!tables.empty()) {
     lines.push_back("Tables not scripted as tables:");
-    for (const auto& t : notScripted) lines.push_back("  " + t);
+    for (const auto& t : tables) lines.push_back("  " + t);
   }
   std::vector<std::string> objects;
   try {

@@ -122,6 +122,7 @@ std::string SchemaWriters::TableScript(ScriptContext& ctx, const std::string& ta
   // layout step makes them CR LF.
   std::string s = std::string(kind.Temporary ? "CREATE GLOBAL TEMPORARY TABLE " : "CREATE TABLE ") + SqlName(table) + "\n(";
   bool first = true;
+  std::string takenAfterCreate;  // the blocks that take an exhausted identity's last number
   for (; !odsOracle.Eof(); odsOracle.Next()) {
     const std::string column = Text(odsOracle, "COLUMN_NAME");
     std::string text = "  " + SqlName(column) + " " +
@@ -142,10 +143,11 @@ std::string SchemaWriters::TableScript(ScriptContext& ctx, const std::string& ta
       const bool later = always && ctx.Ticked(OptionBox::Data);
       text += std::string(" GENERATED ") + (later ? "BY DEFAULT" : id.generation) +
               (a.defaultOnNull ? " ON NULL" : "") + " AS IDENTITY";
+      // One that has handed out its last number starts at that number and
+      // takes it once its START WITH is final: its next number then fails
+      // (NOCYCLE) or starts over (CYCLE) as the schema's own does.
       std::string start = id.sequence.lastNumber;
-      if (SequenceAtLimit(id.sequence, &start))
-        ctx.LeftOut("the exhausted state of identity columns", table + "." + column,
-                    "their next value is the last one once more");
+      const bool atLimit = SequenceAtLimit(id.sequence, &start);
       text += " (";
       const std::vector<std::string> options = SequenceOptions(id.sequence, start);
       for (size_t i = 0; i < options.size(); ++i) text += (i ? "\n    " : "") + options[i];
@@ -155,6 +157,7 @@ std::string SchemaWriters::TableScript(ScriptContext& ctx, const std::string& ta
                                                   " GENERATED ALWAYS AS IDENTITY (" + options.front() + ")",
                                               StatementForm::Sql) +
                              CRLF;
+      if (atLimit) (later ? afterData_[table] : takenAfterCreate) += TakeIdentityNumber(table, column) + CRLF;
     } else if (a.virtualColumn) {
       text += " GENERATED ALWAYS AS (" + def + BreakAfter(def) + ") VIRTUAL";
     } else if (!def.empty() && UsesSequence(def)) {
@@ -203,7 +206,7 @@ std::string SchemaWriters::TableScript(ScriptContext& ctx, const std::string& ta
   const std::string commentLine =
       tableComment.empty() ? std::string() : std::string(CRLF) + CommentBlock(tableComment);
   return BannerComment("*   Table: " + CommentText(table)) + commentLine + CRLF +
-         SqlPlusStatement(s, StatementForm::Sql) + CRLF + CRLF;
+         SqlPlusStatement(s, StatementForm::Sql) + CRLF + takenAfterCreate + CRLF;
 }
 
 const std::string& SchemaWriters::SchemaOwner() {

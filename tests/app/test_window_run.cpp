@@ -101,6 +101,18 @@ class WindowRunTest : public ::testing::Test {
             "INSERT INTO EMP VALUES (7839, 'KING')"})
         c->prepare(ddl)->execute();
       c->commit();
+      // A user whose schema holds tables that Oracle makes with other
+      // objects, beside the two it scripts.
+      ocisim::addUser(dataDir_, "DEMO", "kinds", "kinds");
+      auto k = ocisim::attachIn(dataDir_, "DEMO");
+      k->logon("kinds", "kinds", &warning);
+      for (const char* ddl :
+           {"CREATE TABLE BASE (ID NUMBER PRIMARY KEY, V NUMBER)",
+            "CREATE MATERIALIZED VIEW BASE_MV AS SELECT ID, V FROM BASE", "CREATE MATERIALIZED VIEW LOG ON BASE",
+            "CREATE TABLE IOT (ID NUMBER PRIMARY KEY, NOTE VARCHAR2(100)) ORGANIZATION INDEX OVERFLOW",
+            "CREATE TABLE \"BIN$a1b2c3==$0\" (ID NUMBER)"})
+        k->prepare(ddl)->execute();
+      k->commit();
     } catch (const std::exception& e) {
       schemaError_ = e.what();
     }
@@ -238,6 +250,24 @@ TEST_F(WindowRunTest, LogOnListsTheTablesSortedUntickedWithTheFirstSelected) {
   win->cbxSelectAll->setChecked(true);
   EXPECT_EQ(win->ListView->topLevelItemCount(), 0);
   EXPECT_EQ(win->ListView->currentItem(), nullptr);
+}
+
+TEST_F(WindowRunTest, TablesNoRunScriptsAreLeftOutOfTheListAndNamedByTheScript) {
+  LogOn("kinds", "kinds");
+  EXPECT_EQ(Captions(), (std::vector<QString>{"BASE", "IOT"}));
+  OnlyBoxes({tarlow::OptionBox::Tables});
+  win->cbxSelectAll->setChecked(true);
+  PressStartScript();
+  EXPECT_EQ(win->StatusText(0), "Done");
+  std::string script;
+  for (const std::string& line : StoreLines()) script += line + "\n";
+  EXPECT_NE(script.find("CREATE TABLE BASE"), std::string::npos) << script;
+  const size_t note = script.find("/* Not in this script:");
+  ASSERT_NE(note, std::string::npos) << script;
+  for (const char* named : {"BASE_MV: the container table of the materialized view BASE_MV",
+                            "MLOG$_BASE: a materialized view log", "BIN$a1b2c3==$0: a dropped table in the recycle bin",
+                            ": the overflow segment of the index-organized table IOT"})
+    EXPECT_NE(script.find(named, note), std::string::npos) << named << "\n" << script.substr(note);
 }
 
 TEST_F(WindowRunTest, SelectAllSetsEveryItemAndLogOnClearsItFirst) {

@@ -155,6 +155,39 @@ TEST_F(Faults, LongTextValuesCutAreReported) {
   EXPECT_NE(r.out.find("/* Row 1, column BODY: the value of 36000 bytes was cut"), std::string::npos);
 }
 
+TEST_F(Faults, RowsThatCannotLoadAreLeftOutAndReported) {
+  // Without the values of its NOT NULL object-type column, no row of BADGE
+  // would load (the stand-in takes a text for an XMLTYPE value).
+  Sql({"CREATE TABLE BADGE (ID NUMBER(4), DOC XMLTYPE NOT NULL)", "INSERT INTO BADGE VALUES (1, '<badge/>')"});
+  const Result r = Script({"--all", "--with", "data", "--tables", "BADGE,DEPT"});
+  EXPECT_EQ(r.status, 4) << r.err;
+  EXPECT_NE(r.err.find("tarlow-script: left out: rows of tables with a NOT NULL column whose values cannot be "
+                       "scripted of BADGE\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("INSERT INTO BADGE"), std::string::npos);
+  EXPECT_NE(r.out.find("INSERT INTO DEPT"), std::string::npos);
+}
+
+TEST_F(Faults, TablesNamedThatNoRunScriptsAreRefusedWithTheReason) {
+  Sql({"CREATE MATERIALIZED VIEW LOG ON DEPT"});
+  struct Case {
+    const char* table;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"MLOG$_DEPT", "tarlow-script: the table \"MLOG$_DEPT\" is not scripted as a table: it is a materialized view log\n"},
+      {"NOPE", "tarlow-script: no table named \"NOPE\" among the tables of demo\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const Result r = Script({"--tables", c.table});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST_F(Faults, FailedRunsLeaveTheTargetAsItWas) {
   struct Case {
     const char* name;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "oracle/datetime_values.h"
 #include "oracle/errors.h"
 #include "oracle/fields.h"
 
@@ -179,6 +180,66 @@ TEST(TextParsing, FailuresCarryTheText) {
       {[&] { TextToDate("1/2/3/4", dmy); }, "'1/2/3/4' is not a valid date"},
   };
   for (const auto& c : cases) EXPECT_EQ(MessageOf(c.call), c.message);
+}
+
+// Texts a server writes for timestamps and intervals read back as values,
+// and the access layer's own texts of those values read back the same.
+TEST(DateTimeText, TimestampsAndIntervalsReadFromText) {
+  struct TimestampCase {
+    const char* text;
+    const char* value;  // TimestampToText of what was read; "" when refused
+  };
+  const TimestampCase timestamps[] = {
+      {"2024-02-29 23:59:59.123456789", "2024-02-29 23:59:59.123456789"},
+      {" 2024-02-29 23:59:59.120000000", "2024-02-29 23:59:59.12"},
+      {"+0001-01-01 00:00:00.000000000", "0001-01-01 00:00:00"},
+      {"-0044-03-15 12:00:00.000000005", "-0044-03-15 12:00:00.000000005"},
+      {"2024-01-01 10:00:00.5 +14:00", "2024-01-01 10:00:00.5 +14:00"},
+      {"2024-01-01 10:00:00.000000000 -03:30", "2024-01-01 10:00:00 -03:30"},
+      {"2024-03-01 08:00:00.000000000 Europe/Paris", "2024-03-01 08:00:00 Europe/Paris"},
+      {"2024-03-01 08:00:00", "2024-03-01 08:00:00"},
+      {"01-MAR-24 08.00.00.000000 AM", ""},
+      {"2024-03-01 08:00:00.1234567891", ""},
+      {"2024-03-01 08:00:00 ", ""},
+      {"2024-03-01 08:00:00 +1:00x", ""},
+      {"", ""},
+  };
+  for (const auto& c : timestamps) {
+    SCOPED_TRACE(c.text);
+    TOracleTimestamp t;
+    const bool read = TimestampFromText(c.text, t);
+    EXPECT_EQ(read ? TimestampToText(t) : "", c.value);
+  }
+  TOracleTimestamp zoned;
+  ASSERT_TRUE(TimestampFromText("2024-01-01 10:00:00 -03:30", zoned));
+  EXPECT_TRUE(zoned.HasZone);
+  EXPECT_EQ(zoned.TzHour, -3);
+  EXPECT_EQ(zoned.TzMinute, -30);
+
+  struct IntervalCase {
+    const char* text;
+    const char* value;
+    bool yearToMonth;
+  };
+  const IntervalCase intervals[] = {
+      {"-000001234-11", "-1234-11", true},
+      {"+0-00", "0-00", true},
+      {"-000012345 23:59:59.999999999", "-12345 23:59:59.999999999", false},
+      {"+000000000 00:00:00.000000001", "0 00:00:00.000000001", false},
+      {"+3 04:05:06", "3 04:05:06", false},
+      {"1-", "", true},
+      {"1 2:3", "", false},
+      {"P1Y2M", "", true},
+  };
+  for (const auto& c : intervals) {
+    SCOPED_TRACE(c.text);
+    TOracleInterval v;
+    const bool read = IntervalFromText(c.text, v);
+    EXPECT_EQ(read ? IntervalToText(v) : "", c.value);
+    if (read) {
+      EXPECT_EQ(v.YearToMonth, c.yearToMonth);
+    }
+  }
 }
 
 }  // namespace

@@ -166,11 +166,35 @@ TEST(ModernTableKinds, IndexOrganizedRowsDivideWhereTheyDid) {
   EXPECT_EQ(script.find("PCTTHRESHOLD 50"), std::string::npos);
 }
 
+const std::string kAddressType = "CREATE TYPE address_t AS OBJECT (street VARCHAR2(40), city VARCHAR2(20));\n/\n";
+
+// Loads the script strictly into a fresh database AGAIN where the type
+// exists; the failed statements' report, or "".
+std::string LoadWhereTheTypeExists(writers_test::WritersDb& db, const std::string& script) {
+  if (!db.CreateDatabase("AGAIN")) return "cannot create the database AGAIN";
+  const std::string typeFile = db.Dir() + "/type.sql", file = db.Dir() + "/person.sql";
+  writers_test::WriteFile(typeFile, kAddressType);
+  writers_test::WriteFile(file, script);
+  return db.Run({typeFile, file}, "AGAIN");
+}
+
+// Each row of a query as its values joined by "|", rows ended by ";".
+std::string Rows(TOracleSession& session, const std::string& sql) {
+  TOracleQuery q(&session);
+  q.SetSQLText(sql);
+  q.Execute();
+  std::string rows;
+  for (; !q.Eof(); q.Next()) {
+    for (int i = 0; i < q.FieldCount(); ++i) rows += (i ? "|" : "") + q.FieldAsText(i);
+    rows += ";";
+  }
+  return rows;
+}
+
 TEST(ModernTableKinds, ObjectTypeColumnsAreWrittenAndTheirValuesLeftOut) {
   writers_test::WritersDb db;
   REQUIRE_WRITERS_DB(db);
-  const std::string type = "CREATE TYPE address_t AS OBJECT (street VARCHAR2(40), city VARCHAR2(20));\n/\n";
-  ASSERT_EQ(db.RunText(type +
+  ASSERT_EQ(db.RunText(kAddressType +
                        "CREATE TABLE person (id NUMBER PRIMARY KEY, doc XMLTYPE, home address_t, name VARCHAR2(20));\n"
                        "INSERT INTO person (id, name) VALUES (1, 'Ann');\n"
                        "INSERT INTO person (id, name) VALUES (2, 'Bob');\n"
@@ -188,17 +212,61 @@ TEST(ModernTableKinds, ObjectTypeColumnsAreWrittenAndTheirValuesLeftOut) {
   EXPECT_NE(script.find("values of columns of object types of PERSON.DOC: XMLTYPE", leftOut), std::string::npos)
       << script.substr(leftOut);
   // Loaded where the type exists, the rows come back without those values.
-  ASSERT_TRUE(db.CreateDatabase("AGAIN"));
-  const std::string typeFile = db.Dir() + "/type.sql", file = db.Dir() + "/person.sql";
-  writers_test::WriteFile(typeFile, type);
-  writers_test::WriteFile(file, script);
-  EXPECT_EQ(db.Run({typeFile, file}, "AGAIN"), "");
-  TOracleQuery q(&db.Session("AGAIN"));
-  q.SetSQLText("SELECT id, name FROM person ORDER BY id");
-  q.Execute();
-  std::string rows;
-  for (; !q.Eof(); q.Next()) rows += q.FieldAsText(0) + "=" + q.FieldAsText(1) + ";";
-  EXPECT_EQ(rows, "1=Ann;2=Bob;");
+  EXPECT_EQ(LoadWhereTheTypeExists(db, script), "");
+  EXPECT_EQ(Rows(db.Session("AGAIN"), "SELECT id, name FROM person ORDER BY id"), "1|Ann;2|Bob;");
+}
+
+TEST(ModernTableKinds, RowsOfATableWithANotNullObjectColumnAreLeftOutWhole) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  // The stand-in takes a text for an XMLTYPE value.
+  ASSERT_EQ(db.RunText(kAddressType +
+                       "CREATE TABLE person (id NUMBER CONSTRAINT person_pk PRIMARY KEY, doc XMLTYPE NOT NULL,"
+                       " name VARCHAR2(20));\n"
+                       "INSERT INTO person VALUES (1, '<p/>', 'Ann');\n"
+                       "INSERT INTO person VALUES (2, '<p/>', 'Bob');\n"
+                       "CREATE TABLE pet (id NUMBER, owner_id NUMBER CONSTRAINT pet_owner_fk REFERENCES person);\n"
+                       "INSERT INTO pet VALUES (10, 1);\n"
+                       "INSERT INTO pet VALUES (11, 2);\n"
+                       "CREATE TABLE spare (id NUMBER, home address_t CONSTRAINT spare_home_nn NOT NULL);\n"
+                       "CREATE TABLE loose (id NUMBER, home address_t CONSTRAINT loose_home_nn NOT NULL DISABLE);\n"
+                       "INSERT INTO loose VALUES (1, NULL);\n"),
+            "");
+  const std::string script = db.Script(writers_test::TickAllButDrops);
+  EXPECT_NE(script.find("/* Column DOC (XMLTYPE) is NOT NULL and its values cannot be scripted: "
+                        "the rows of PERSON are left out. */"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(script.find("INSERT INTO PERSON"), std::string::npos);
+  // The child's rows stay: no orphan delete, and its key checks only the
+  // rows that come after it.
+  EXPECT_NE(script.find("INSERT INTO PET"), std::string::npos);
+  EXPECT_EQ(script.find("DELETE PET"), std::string::npos);
+  EXPECT_NE(script.find("REFERENCES PERSON(ID) ENABLE NOVALIDATE;"), std::string::npos);
+  // A disabled NOT NULL comes after the rows, which load without the values.
+  EXPECT_NE(script.find("INSERT INTO LOOSE"), std::string::npos);
+  const size_t leftOut = script.find("/* Left out of this script:");
+  ASSERT_NE(leftOut, std::string::npos);
+  const std::string closing = script.substr(leftOut);
+  EXPECT_NE(closing.find("rows of tables with a NOT NULL column whose values cannot be scripted of PERSON\r\n"),
+            std::string::npos)
+      << closing;
+  EXPECT_NE(closing.find("validation of foreign keys referencing tables whose rows are left out of PET_OWNER_FK"),
+            std::string::npos)
+      << closing;
+  EXPECT_NE(closing.find("values of columns of object types of LOOSE.HOME: ADDRESS_T"), std::string::npos) << closing;
+  // Nothing of SPARE is lost: it has no rows.
+  EXPECT_EQ(closing.find("SPARE"), std::string::npos) << closing;
+
+  // The script runs to its end, and every row it holds is there.
+  ASSERT_EQ(LoadWhereTheTypeExists(db, script), "");
+  TOracleSession& again = db.Session("AGAIN");
+  EXPECT_EQ(Rows(again, "SELECT COUNT(*) FROM person"), "0;");
+  EXPECT_EQ(Rows(again, "SELECT id, owner_id FROM pet ORDER BY id"), "10|1;11|2;");
+  EXPECT_EQ(Rows(again, "SELECT id FROM loose"), "1;");
+  EXPECT_EQ(Rows(again, "SELECT STATUS, VALIDATED FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'PET_OWNER_FK'"),
+            "ENABLED|NOT VALIDATED;");
+  EXPECT_EQ(Rows(again, "SELECT STATUS FROM USER_CONSTRAINTS WHERE CONSTRAINT_NAME = 'LOOSE_HOME_NN'"), "DISABLED;");
 }
 
 }  // namespace

@@ -254,19 +254,22 @@ TEST(ModernLiterals, ValuesTheStandInCannotHoldAreRefused) {
   }
 }
 
+// The timestamp, interval and binary float columns of the round trips.
+const char* kDateTimeColumns = R"(  made TIMESTAMP(9) NOT NULL,
+  zoned TIMESTAMP(3) WITH TIME ZONE,
+  here TIMESTAMP WITH LOCAL TIME ZONE,
+  span_ym INTERVAL YEAR(4) TO MONTH,
+  span_ds INTERVAL DAY(5) TO SECOND(9),
+  bf BINARY_FLOAT,
+  bd BINARY_DOUBLE,)";
+
 TEST(ModernTypes, EveryTypeAndItsExtremesSurviveTheRoundTrip) {
   writers_test::WritersDb db;
   REQUIRE_WRITERS_DB(db);
   const std::string failed = db.RunText(R"(
 CREATE TABLE modern (
   id NUMBER CONSTRAINT modern_pk PRIMARY KEY,
-  made TIMESTAMP(9) NOT NULL,
-  zoned TIMESTAMP(3) WITH TIME ZONE,
-  here TIMESTAMP WITH LOCAL TIME ZONE,
-  span_ym INTERVAL YEAR(4) TO MONTH,
-  span_ds INTERVAL DAY(5) TO SECOND(9),
-  bf BINARY_FLOAT,
-  bd BINARY_DOUBLE,
+)" + std::string(kDateTimeColumns) + R"(
   nv NVARCHAR2(50),
   nc NCHAR(4),
   ncl NCLOB,
@@ -311,6 +314,74 @@ COMMIT;
   EXPECT_EQ(script.find("cannot be scripted"), std::string::npos);
   // The long NCLOB goes in piece by piece.
   EXPECT_NE(script.find("DBMS_LOB.APPEND(l1, TO_NCLOB(UNISTR('"), std::string::npos);
+}
+
+TEST(ModernTypes, TheOlderCallModeScriptsTimestampsAndIntervalsExactly) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  ASSERT_EQ(db.RunText(R"(
+CREATE TABLE stamps (
+  id NUMBER CONSTRAINT stamps_pk PRIMARY KEY,
+)" + std::string(kDateTimeColumns) + R"(
+  born DATE
+);
+INSERT INTO stamps VALUES (1, TIMESTAMP '2024-02-29 23:59:59.123456789', TIMESTAMP '2024-01-01 10:00:00.125 +14:00',
+  TIMESTAMP '2024-01-01 10:00:00.5 -05:00', INTERVAL '-1234-11' YEAR(4) TO MONTH,
+  INTERVAL '-12345 23:59:59.999999999' DAY(5) TO SECOND(9), BINARY_FLOAT_NAN, -0d,
+  TO_DATE('-4712-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS'));
+INSERT INTO stamps VALUES (2, TIMESTAMP '0001-01-01 00:00:00', TIMESTAMP '2024-03-01 08:00:00 Europe/Paris',
+  NULL, INTERVAL '0-0' YEAR TO MONTH, INTERVAL '0 00:00:00.000000001' DAY TO SECOND(9), 0.1f, 0.1d,
+  TO_DATE('2024-01-31 13:14:15', 'YYYY-MM-DD HH24:MI:SS'));
+INSERT INTO stamps VALUES (3, TIMESTAMP '-0044-03-15 12:00:00', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+)"),
+            "");
+  const auto original = writers_test::Snapshot(db.Session());
+  const std::string newer = db.Script(writers_test::TickAllButDrops);
+  db.UseOCI7(true);
+  ASSERT_FALSE(db.Session().OCI8Mode());
+  const std::string script = db.Script(writers_test::TickAllButDrops);
+  db.UseOCI7(false);
+  // The same script as the descriptor calls give.
+  EXPECT_EQ(script, newer);
+  EXPECT_NE(script.find("TIMESTAMP '2024-02-29 23:59:59.123456789'"), std::string::npos) << script;
+  ASSERT_TRUE(db.CreateDatabase("AGAIN"));
+  const std::string file = db.Dir() + "/stamps.sql";
+  writers_test::WriteFile(file, script);
+  ASSERT_EQ(db.Run({file}, "AGAIN"), "");
+  writers_test::ExpectSameSchema(original, writers_test::Snapshot(db.Session("AGAIN")));
+}
+
+TEST(ModernTypes, TheOlderCallModeLeavesOutTheValuesOfLobsAndSaysSo) {
+  writers_test::WritersDb db;
+  REQUIRE_WRITERS_DB(db);
+  ASSERT_EQ(db.RunText("CREATE TABLE docs (id NUMBER CONSTRAINT docs_pk PRIMARY KEY, body CLOB, pic BLOB);\n"
+                       "INSERT INTO docs VALUES (1, 'text', HEXTORAW('0102'));\n"
+                       "CREATE TABLE notes (id NUMBER, body CLOB NOT NULL);\n"
+                       "INSERT INTO notes VALUES (1, 'kept by the source only');\n"),
+            "");
+  db.UseOCI7(true);
+  const std::string script = db.Script(writers_test::TickAllButDrops);
+  db.UseOCI7(false);
+  for (const char* note : {"/* Column BODY (CLOB) cannot be read through the OCI7 calls: its values are left out. */",
+                           "/* Column PIC (BLOB) cannot be read through the OCI7 calls: its values are left out. */",
+                           "/* Column BODY (CLOB) is NOT NULL and its values cannot be scripted: the rows of NOTES "
+                           "are left out. */"})
+    EXPECT_NE(script.find(note), std::string::npos) << note << "\n" << script;
+  EXPECT_EQ(script.find("INSERT INTO NOTES"), std::string::npos);
+  const size_t leftOut = script.find("/* Left out of this script:");
+  ASSERT_NE(leftOut, std::string::npos) << script;
+  EXPECT_NE(script.find("values of LOB columns, which the OCI7 calls cannot read of DOCS.BODY: CLOB", leftOut),
+            std::string::npos)
+      << script.substr(leftOut);
+  EXPECT_NE(script.find("rows of tables with a NOT NULL column whose values cannot be scripted of NOTES", leftOut),
+            std::string::npos)
+      << script.substr(leftOut);
+  // The script runs to its end with the rows it holds.
+  ASSERT_TRUE(db.CreateDatabase("AGAIN"));
+  const std::string file = db.Dir() + "/docs.sql";
+  writers_test::WriteFile(file, script);
+  ASSERT_EQ(db.Run({file}, "AGAIN"), "");
+  EXPECT_EQ(writers_test::Dump(db.Session("AGAIN"), "SELECT id, body, pic FROM docs"), "1\x1f<null>\x1f<null>\x1f\x1e");
 }
 
 }  // namespace

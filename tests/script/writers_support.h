@@ -203,6 +203,14 @@ class WritersDb {
            Tool("--database " + name + " adduser " + user_ + " " + password_) == 0;
   }
 
+  // Sessions made from now on log on in the OCI7 mode (or in OCI8, the
+  // default); the current one is closed.
+  void UseOCI7(bool oci7) {
+    if (session_) session_->SetConnected(false);
+    session_.reset();
+    oci7_ = oci7;
+  }
+
   // The session logged on to the database, made on first use.
   TOracleSession& Session(const std::string& database = "TESTDB") {
     if (session_ && session_->LogonDatabase() != database) {
@@ -211,6 +219,7 @@ class WritersDb {
     }
     if (!session_) {
       session_ = std::make_unique<TOracleSession>();
+      session_->Preferences().SetUseOCI7(oci7_);
       session_->SetLogonDatabase(database);
       session_->SetLogonUsername(user_);
       session_->SetLogonPassword(password_);
@@ -254,6 +263,7 @@ class WritersDb {
   }
 
   std::string user_, password_, tool_, dir_, skip_;
+  bool oci7_ = false;
   std::unique_ptr<TOracleSession> session_;
 };
 

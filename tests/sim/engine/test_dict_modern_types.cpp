@@ -75,6 +75,36 @@ TEST_F(ModernTypes, ValuesAreStoredExactlyAndConvertedForTheirColumn) {
   EXPECT_EQ(one("SELECT TO_CHAR(V, 'SYYYY-MM-DD HH24:MI:SS') FROM D"), "-0044-03-15 12:00:00");
 }
 
+TEST_F(ModernTypes, TimestampsAreWrittenInTheFormatAsked) {
+  exec("CREATE TABLE T (TS TIMESTAMP(9), TZ TIMESTAMP(3) WITH TIME ZONE, LTZ TIMESTAMP WITH LOCAL TIME ZONE)");
+  run("INSERT INTO T VALUES (TIMESTAMP '-0044-03-15 12:00:00.000000005', TIMESTAMP '2024-01-01 10:00:00.125 -03:30', "
+      "TIMESTAMP '2024-01-01 10:00:00.5 -05:00')");
+  run("INSERT INTO T VALUES (TIMESTAMP '2024-02-29 23:59:59.123456789', "
+      "TIMESTAMP '2024-03-01 08:00:00 Europe/Paris', NULL)");
+  struct Case {
+    const char* expression;
+    const char* rows;  // both rows, joined by ";"
+  };
+  const Case cases[] = {
+      {"TO_CHAR(TS, 'SYYYY-MM-DD HH24:MI:SS.FF9')",
+       "-0044-03-15 12:00:00.000000005;2024-02-29 23:59:59.123456789"},
+      {"TO_CHAR(TS, 'DD.MM. HH24.MI.SSXFF3 \"h\"')", "15.03. 12.00.00.000 h;29.02. 23.59.59.123 h"},
+      {"TO_CHAR(TZ, 'YYYY-MM-DD HH24:MI:SS.FF TZR')",
+       "2024-01-01 10:00:00.125000000 -03:30;2024-03-01 08:00:00.000000000 Europe/Paris"},
+      {"TO_CHAR(TZ, 'HH24:MI TZH:TZM')", "10:00 -03:30;08:00 +01:00"},
+      // A local time zone value in the session's zone.
+      {"TO_CHAR(LTZ, 'YYYY-MM-DD HH24:MI:SS.FF1 TZH:TZM')", "2024-01-01 15:00:00.5 +00:00;<null>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    const auto r = rows(std::string("SELECT ") + c.expression + " FROM T ORDER BY TZ");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0] + ";" + r[1], c.rows);
+  }
+  // A timestamp without a zone has none to write.
+  EXPECT_EQ(errorOf("SELECT TO_CHAR(TS, 'HH24 TZH') FROM T"), 1821);
+}
+
 TEST_F(ModernTypes, WhatOracleRefusesIsRefusedWithItsError) {
   exec("CREATE TABLE T (TS TIMESTAMP, TZ TIMESTAMP WITH TIME ZONE, YM INTERVAL YEAR(2) TO MONTH, "
        "DS INTERVAL DAY(2) TO SECOND, BD BINARY_DOUBLE)");
@@ -107,7 +137,8 @@ TEST_F(ModernTypes, WhatOracleRefusesIsRefusedWithItsError) {
 
 // + and - on timestamps and intervals give Oracle's values and types, or
 // Oracle's errors; what this engine does not compute is refused, never
-// answered with a wrong number.  CAST and TO_CHAR reach the later types too.
+// answered with a wrong number.  CAST and TO_CHAR reach the later types too,
+// and comparisons compare instants.
 TEST_F(ModernTypes, DatetimeArithmeticAndFormatsFollowOracle) {
   exec("CREATE TABLE T (D DATE, TS TIMESTAMP, TZ TIMESTAMP WITH TIME ZONE, YM INTERVAL YEAR TO MONTH, "
        "DS INTERVAL DAY TO SECOND)");
@@ -144,6 +175,10 @@ TEST_F(ModernTypes, DatetimeArithmeticAndFormatsFollowOracle) {
       {"CAST('1 02:00:00' AS INTERVAL DAY(2) TO SECOND(0))", "+1 02:00:00.000000000"},
       {"CAST(12.5 AS VARCHAR2(10)) || 'x'", "12.5x"},
       {"CAST(D AS ROWID)", "ORA-00902"},
+      // Comparisons take the instant: 10:00 at +02:00 comes before 09:00 UTC.
+      {"CASE WHEN TZ < TIMESTAMP '2024-03-01 09:00:00 +00:00' THEN 'y' ELSE 'n' END", "y"},
+      {"CASE WHEN CAST(D AS TIMESTAMP) = D THEN 'y' ELSE 'n' END", "y"},
+      {"CASE WHEN TS > DATE '2024-02-29' THEN 'y' ELSE 'n' END", "y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);

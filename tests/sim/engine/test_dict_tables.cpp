@@ -133,6 +133,19 @@ TEST_F(DictTableTest, UnnamedConstraintsGetFreshGeneratedNames) {
             uk + "|UNIQUE|Y");
 }
 
+TEST_F(DictTableTest, ObjectsAgreeWithIndexesOnWhoNamedThem) {
+  exec("CREATE TABLE t (a NUMBER PRIMARY KEY, b NUMBER CONSTRAINT t_b_uk UNIQUE, c NUMBER)");
+  exec("CREATE INDEX t_c_ix ON t (c)");
+  // A key's index named by the server is generated in both views; the
+  // named key's index and the user's own index are not; nor is the table.
+  const std::string pk = one("SELECT INDEX_NAME FROM USER_INDEXES WHERE TABLE_NAME = 'T' AND GENERATED = 'Y'");
+  EXPECT_EQ(pk.rfind("SYS_C", 0), 0u) << pk;
+  EXPECT_EQ(rows("SELECT I.INDEX_NAME, I.GENERATED, O.GENERATED FROM USER_INDEXES I, USER_OBJECTS O"
+                 " WHERE O.OBJECT_NAME = I.INDEX_NAME AND O.OBJECT_TYPE = 'INDEX' ORDER BY 1"),
+            (std::vector<std::string>{pk + "|Y|Y", "T_B_UK|N|N", "T_C_IX|N|N"}));
+  EXPECT_EQ(one("SELECT GENERATED FROM USER_OBJECTS WHERE OBJECT_NAME = 'T'"), "N");
+}
+
 TEST_F(DictTableTest, GeneratedNameSkipsANameAlreadyInUse) {
   exec("CREATE TABLE t (a NUMBER NOT NULL)");
   std::string first = one("SELECT CONSTRAINT_NAME FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'T'");
