@@ -82,21 +82,18 @@ std::string NextValues(TOracleSession& s) {
   Exec(s, "INSERT INTO TICKETS (ID, NAME) VALUES (NULL, 'd')");
   out += Dump(s, "SELECT ID, REF, QTY, TOTAL, LABEL FROM ORDERS ORDER BY ID");
   out += Dump(s, "SELECT ID, NAME FROM TICKETS ORDER BY ID");
-  // The statement's result, or the first words of its error.
-  auto attempt = [&](const std::string& label, const std::string& sql) {
+  for (const char* seq : {"ORDER_SEQ", "FULL_ASC", "FULL_DESC", "ROUND_ASC", "ROUND_DESC", "HALF_WAY"})
+    out += writers_test::NextValueOf(s, seq);
+  // Identities at their limit: the new row, or the first words of its error.
+  for (const char* table : {"FULL_ID", "ROUND_ID"}) {
     TOracleQuery q(&s);
-    q.SetSQLText(sql);
+    q.SetSQLText(std::string("INSERT INTO ") + table + " (X) VALUES (3)");
     try {
       q.Execute();
-      out += label + (q.FieldCount() ? "=" + q.FieldAsText(0) : std::string(" done")) + "\n";
+      out += std::string(table) + " done\n";
     } catch (const std::exception& e) {
-      out += label + ": " + std::string(e.what()).substr(0, 9) + "\n";
+      out += std::string(table) + ": " + std::string(e.what()).substr(0, 9) + "\n";
     }
-  };
-  for (const char* seq : {"ORDER_SEQ", "FULL_ASC", "FULL_DESC", "ROUND_ASC", "ROUND_DESC", "HALF_WAY"})
-    attempt(seq, std::string("SELECT ") + seq + ".NEXTVAL FROM DUAL");
-  for (const char* table : {"FULL_ID", "ROUND_ID"}) {
-    attempt(table, std::string("INSERT INTO ") + table + " (X) VALUES (3)");
     out += Dump(s, std::string("SELECT ID, X FROM ") + table + " ORDER BY X");
   }
   return out;
