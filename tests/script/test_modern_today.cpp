@@ -6,8 +6,11 @@
 // a function-based index of a partitioned table, a view over a table with
 // invisible columns carrying an INSTEAD OF trigger, a DEFAULT seq.NEXTVAL
 // whose sequence is exhausted, temporary tables beside an index-organized
-// table with an overflow segment.  Then the reloaded schema is used: its
-// identities, sequences and constraint states must behave as the source's.
+// table with an overflow segment, an interval-partitioned table whose rows
+// made partitions of their own.  What the script only names (a type, a
+// materialized view, grants) is made by hand around it, as its reader
+// would.  Then the reloaded schema is used: its identities, sequences and
+// constraint states must behave as the source's.
 #include <gtest/gtest.h>
 
 #include "roundtrip_support.h"
